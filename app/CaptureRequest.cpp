@@ -1,0 +1,5 @@
+#include "app/CaptureRequest.h"
+
+#include "platform/Singleton.h"
+
+CaptureRequest& CaptureRequest::instance() { return platform::Singleton<CaptureRequest>::Instance(); }

@@ -1,0 +1,34 @@
+#include "app/LogChannel.h"
+
+#include "app/TextConversion.h"
+#include "jotter/Jotter.h"
+
+#include <iomanip>
+#include <ostream>
+
+LogChannel::LogChannel(const char* name)
+    : jotter_(qox::Jotter::Instance())
+    , channel_(static_cast<unsigned>(jotter_->registerChannel(name)))
+{
+}
+
+bool LogChannel::enabled() const { return jotter_->isChannelEnabled(channel_); }
+
+std::string formatLogLine(unsigned sequence, const std::string& channel, const std::string& message)
+{
+    std::ostringstream line;
+    line << std::setw(4) << sequence << ' ' << std::setw(4) << channel << ' ' << message;
+    return line.str();
+}
+
+void LogChannel::write(const std::string& message) const
+{
+    if (!enabled())
+        return;
+    const std::string name = jotter_->channelName(channel_);
+    const unsigned sequence = static_cast<unsigned>(jotter_->nextSequence());
+    std::ostream* out = jotter_->stream();
+    *out << formatLogLine(sequence, name, message) << std::endl;
+}
+
+void LogChannel::write(const std::wstring& message) const { write(wideToNarrow(message)); }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+
+namespace qox { class Jotter; }
+
+//! One log channel as a logging site sees it: the logger and the channel
+//! number, taken once. write() composes the line every site uses:
+//! sequence number and channel name right-aligned in 4 columns, the message.
+class LogChannel {
+public:
+    explicit LogChannel(const char* name);
+
+    bool enabled() const;
+    //! Writes one line if the channel is enabled; consumes a sequence number only then.
+    void write(const std::string& message) const;
+    void write(const std::wstring& message) const;
+
+private:
+    qox::Jotter* jotter_;
+    unsigned channel_;
+};
+
+//! The line as written: "%4u %4s message" (a longer name is kept whole).
+std::string formatLogLine(unsigned sequence, const std::string& channel, const std::string& message);
+
+//! Logs a streamed message on a channel, keeping the channel in a static of
+//! the calling function: VELMO_LOG("RES", "loaded " << name);
+#define VELMO_LOG(channelName, streamed)                                    \
+    do {                                                                    \
+        static const LogChannel velmoLogChannel_(channelName);              \
+        if (velmoLogChannel_.enabled()) {                                   \
+            std::ostringstream velmoLogText_;                               \
+            velmoLogText_ << streamed;                                      \
+            velmoLogChannel_.write(velmoLogText_.str());                    \
+        }                                                                   \
+    } while (false)

@@ -1,0 +1,81 @@
+#include "app/MainLoop.h"
+
+#include "app/App.h"
+#include "app/CaptureRequest.h"
+#include "markers/CollidableRegistry.h"
+#include "tools/VelmoStateMachine.h"
+#include "tools/GuiManager.h"
+#include "tools/InputManager.h"
+#include "tools/ToolEvents.h"
+#include "tools/UserGuiTool.h"
+
+#include <ISceneManager.h>
+#include <IrrlichtDevice.h>
+
+std::shared_ptr<UserGuiTool>& currentGuiTool()
+{
+    static std::shared_ptr<UserGuiTool> holder;
+    return holder;
+}
+
+bool routeEvent(const irr::SEvent& event)
+{
+    switch (event.EventType) {
+    case irr::EET_KEY_INPUT_EVENT:
+        InputManager::instance()->onKeyEvent(event.KeyInput);
+        return false;
+    case irr::EET_MOUSE_INPUT_EVENT:
+        InputManager::instance()->onMouseEvent(event.MouseInput);
+        return false;
+    case irr::EET_GUI_EVENT:
+        if (!currentGuiTool())
+            return false;
+        return GuiManager::instance().dispatchEvent(event.GUIEvent);
+    default:
+        return false;
+    }
+}
+
+void updateHoverFocus()
+{
+    InputManager::instance();
+    const MouseState& mouse = mouseState();
+    if (!CollidableRegistry::instance().pick(irr::core::position2d<irr::s32>(mouse.x, mouse.y)))
+        VelmoStateMachine::instance()->processEvent(cev::EvLostFocus());
+}
+
+void captureFrame()
+{
+    CaptureRequest& request = CaptureRequest::instance();
+    if (!request.pending)
+        return;
+    App& app = App::instance();
+    app.beginScene();
+    app.device()->getSceneManager()->drawAll();
+    app.endScene();
+    app.writeScreenshot(request.path);
+    request.pending = false;
+}
+
+void drawFrame()
+{
+    App& app = App::instance();
+    app.beginScene();
+    app.device()->getSceneManager()->drawAll();
+    app.drawGui();
+    app.drawFpsText();
+    app.endScene();
+}
+
+void runMainLoop()
+{
+    App& app = App::instance();
+    while (app.device() && app.device()->run()) {
+        updateHoverFocus();
+        captureFrame();
+        drawFrame();
+        if (const std::shared_ptr<UserGuiTool> tool = currentGuiTool())
+            tool->update();
+        app.device()->yield();
+    }
+}

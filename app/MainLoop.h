@@ -1,0 +1,23 @@
+#pragma once
+
+#include <IEventReceiver.h>
+
+#include <memory>
+
+class UserGuiTool;
+
+//! The holder of the current main GUI tool: set by start-up, emptied by shutdown.
+std::shared_ptr<UserGuiTool>& currentGuiTool();
+
+//! The program's event router, connected to the App's event signal at start-up.
+bool routeEvent(const irr::SEvent& event);
+
+//! Runs frames until the device stops.
+void runMainLoop();
+
+//! Picks under the last mouse position; posts cev::EvLostFocus when nothing is hit.
+void updateHoverFocus();
+//! Writes a pending capture (scene only) and clears the request.
+void captureFrame();
+//! Draws scene, GUI and the frame-rate text.
+void drawFrame();

@@ -1,0 +1,26 @@
+#include "platform/CurrentDirectory.h"
+
+#include "platform/Utf8.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <unistd.h>
+
+namespace platform {
+
+std::optional<std::wstring> currentDirectory()
+{
+    std::unique_ptr<char, decltype(&std::free)> dir(getcwd(nullptr, 0), &std::free);
+    if (!dir)
+        return std::nullopt;
+    return utf8ToWide(dir.get());
+}
+
+std::wstring nativePath(std::wstring path)
+{
+    std::replace(path.begin(), path.end(), L'\\', L'/');
+    return path;
+}
+
+} // namespace platform

@@ -1,0 +1,79 @@
+#include "app/App.h"
+#include "app/CaptureRequest.h"
+#include "app/MainLoop.h"
+#include "app/PropertyStore.h"
+
+#include <IrrlichtDevice.h>
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+irr::SEvent eventOfType(irr::EEVENT_TYPE type)
+{
+    irr::SEvent event{};
+    event.EventType = type;
+    return event;
+}
+
+class NullDeviceApp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PropertyStore::instance().setString(L"app.path", L".");
+        ASSERT_TRUE(App::instance().init(irr::video::EDT_NULL));
+    }
+    static void TearDownTestSuite() { App::instance().releaseDevice(); }
+};
+
+} // namespace
+
+TEST(AppEvents, DefaultSlotAnswersFalse)
+{
+    App app;
+    EXPECT_FALSE(app.eventSignal()(eventOfType(irr::EET_GUI_EVENT)));
+}
+
+TEST(AppEvents, RouterAnswers)
+{
+    ASSERT_FALSE(currentGuiTool());
+    struct Case {
+        const char* name;
+        irr::EEVENT_TYPE type;
+    };
+    const Case cases[] = {
+        {"mouse goes on to the GUI", irr::EET_MOUSE_INPUT_EVENT},
+        {"key goes on to the GUI", irr::EET_KEY_INPUT_EVENT},
+        {"GUI event without a GUI tool", irr::EET_GUI_EVENT},
+        {"other event", irr::EET_USER_EVENT},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(routeEvent(eventOfType(c.type))) << c.name;
+}
+
+TEST_F(NullDeviceApp, FailedScreenshotIsClearedAndLeavesNoFile)
+{
+    const boost::filesystem::path file = boost::filesystem::temp_directory_path() / "velmo-null-capture.png";
+    boost::filesystem::remove(file);
+    CaptureRequest::instance().pending = true;
+    CaptureRequest::instance().path = file.wstring();
+    captureFrame();
+    EXPECT_FALSE(CaptureRequest::instance().pending);
+    EXPECT_FALSE(boost::filesystem::exists(file));
+}
+
+TEST_F(NullDeviceApp, EmptyCapturePathWritesNothing)
+{
+    CaptureRequest::instance().pending = true;
+    CaptureRequest::instance().path.clear();
+    captureFrame();
+    EXPECT_FALSE(CaptureRequest::instance().pending);
+}
+
+TEST_F(NullDeviceApp, FrameDrawsWithoutFontFile)
+{
+    drawFrame();
+    drawFrame();
+    EXPECT_EQ(App::instance().fpsText().rfind(L"FPS: ", 0), 0u);
+}

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Velmo starts from its run folder, opens a 1280x1024 window with the grey
+# background and the frame-rate text, and ends with code 0 on a close request.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+start_velmo "$out/log" "first arg" "プロジェクト.xml"
+wait_window
+sleep 2
+geometry=$(xwininfo -id "$VELMO_WINDOW" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+[ "$geometry" = "1280x1024" ] || fail "window is $geometry"
+
+import -window root "$out/shot.png"
+[ "$(pixel "$out/shot.png" 640 300)" = "646464" ] || fail "background is $(pixel "$out/shot.png" 640 300)"
+# The frame-rate text: bright pixels in the lower-left corner only.
+bright=$(convert "$out/shot.png" -crop 100x24+0+1000 +repage -threshold 60% -format "%[fx:mean*w*h]" info:)
+[ "${bright%.*}" -gt 20 ] || fail "no frame-rate text at the lower left ($bright bright pixels)"
+above=$(convert "$out/shot.png" -crop 100x24+0+900 +repage -threshold 60% -format "%[fx:mean*w*h]" info:)
+[ "${above%.*}" -eq 0 ] || fail "unexpected bright pixels above the frame-rate text"
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT"
+grep -qx "PARAM #1 first arg" "$out/log" || fail "no echo of argument 1: $(cat "$out/log")"
+grep -qx "PARAM #2 プロジェクト.xml" "$out/log" || fail "no echo of argument 2"
+if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out/shot.png" "$VELMO_SHOT_DIR/startup.png"; fi
+echo "PASS"
