@@ -1,13 +1,45 @@
 #pragma once
 
+#include "app/Signals.h"
+#include "project/TextureProxy.h"
+
+#include <boost/shared_ptr.hpp>
+
+#include <string>
+#include <vector>
+
 namespace irr::scene { class ISceneManager; }
 
-//! Loads, lists and names the images of the project.
+//! Loads the images of the project once each as engine textures, names them
+//! uniquely, keeps their paths relative to the project root and reports
+//! every change. Main thread only.
 class ImageSourceManager {
 public:
+    //! The one registry (made on first use; a use after exit-time
+    //! destruction throws "Dead Reference Detected").
     static ImageSourceManager& instance();
-    virtual ~ImageSourceManager() = default;
 
+    //! Fired with the registry after a new image is loaded and after every
+    //! removeUnused() and setProjectRoot(), changed or not; never after a
+    //! failed load or one that found an existing record.
+    Signal<void(const ImageSourceManager*)> changed_;
+
+    //! Drops every record that only the registry holds.
+    virtual void removeUnused() = 0;
+    //! Recomputes every record's relative path against root.
+    virtual void setProjectRoot(const std::wstring& root) = 0;
+    //! The unique names in load order.
+    virtual const std::vector<std::wstring>& imageNames() const = 0;
+    //! The relative path of the image with that unique name, or "".
+    virtual std::wstring pathOf(const std::wstring& uniqueName) const = 0;
+    //! The record of the image at path ("./" paths are taken under base):
+    //! an existing one for the same file, or a new one; empty on failure,
+    //! which is logged on "RES". Needs the scene manager.
+    virtual boost::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) = 0;
+    //! The first record with exactly that unique name, or empty.
+    virtual boost::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const = 0;
     //! The scene manager whose video driver loads the textures (borrowed).
     virtual void setSceneManager(irr::scene::ISceneManager* sceneManager) = 0;
+
+    virtual ~ImageSourceManager() = default;
 };

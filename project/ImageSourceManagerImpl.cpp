@@ -1,13 +1,185 @@
 #include "project/ImageSourceManagerImpl.h"
 
+#include "app/LogChannel.h"
+#include "app/TextConversion.h"
 #include "platform/Singleton.h"
+#include "project/PathText.h"
+
+#include <ISceneManager.h>
+#include <ITexture.h>
+#include <IVideoDriver.h>
+
+#include <boost/lexical_cast/try_lexical_convert.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::string quoted(const std::wstring& text)
+{
+    std::ostringstream out;
+    out << '"';
+    writeNarrow(text, out);
+    out << '"';
+    return out.str();
+}
+
+void logFailed(const std::wstring& path) { VELMO_LOG("RES", "FAILED: " << quoted(path)); }
+
+// The paths tried for a load, in order.
+std::vector<fs::path> candidates(const std::wstring& base, const std::wstring& path)
+{
+    const fs::path basePath = pathFromWide(base);
+    const fs::path resolved =
+        path.compare(0, 2, L"./") == 0 ? basePath / pathFromWide(path.substr(2)) : pathFromWide(path);
+    return {resolved, basePath / resolved.filename(), pathFromWide(path)};
+}
+
+} // namespace
 
 ImageSourceManager& ImageSourceManager::instance()
 {
     return platform::Singleton<ImageSourceManagerImpl>::Instance();
 }
 
+int hashNumber(const std::wstring& name, int fallback)
+{
+    const std::wstring::size_type hash = name.rfind(L'#');
+    if (hash == std::wstring::npos)
+        return fallback;
+    int number = 0;
+    if (!boost::conversion::try_lexical_convert(name.substr(hash + 1), number))
+        return fallback;
+    return number;
+}
+
+bool lessByHashNumber(const boost::shared_ptr<TextureProxy>& a, const boost::shared_ptr<TextureProxy>& b)
+{
+    return hashNumber(a->unique_name, -1) < hashNumber(b->unique_name, -1);
+}
+
+void writeNarrow(const std::wstring& text, std::ostream& out)
+{
+    out << wideToNarrow(text);
+    out.flush();
+}
+
 void ImageSourceManagerImpl::setSceneManager(irr::scene::ISceneManager* sceneManager)
 {
     sceneManager_ = sceneManager;
+}
+
+std::wstring ImageSourceManagerImpl::makeUniqueName(const std::wstring& shortName) const
+{
+    std::vector<boost::shared_ptr<TextureProxy>> same;
+    for (const auto& record : records_)
+        if (record->short_name == shortName)
+            same.push_back(record);
+    const auto taken = [this](const std::wstring& name) {
+        return std::find(uniqueNames_.begin(), uniqueNames_.end(), name) != uniqueNames_.end();
+    };
+    if (same.empty() && !taken(shortName))
+        return shortName;
+
+    long long number = 0;
+    if (!same.empty()) {
+        std::stable_sort(same.begin(), same.end(), lessByHashNumber);
+        number = hashNumber(same.back()->unique_name, 0);
+    }
+    // Raised past any name in use, so a file that is itself called like a
+    // generated name cannot collide; at most one step per record.
+    std::wstring name;
+    do {
+        ++number;
+        name = shortName + L"_#" + std::to_wstring(number);
+    } while (taken(name));
+    return name;
+}
+
+boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstring& base, const std::wstring& path)
+{
+    fs::path chosen;
+    for (const fs::path& candidate : candidates(base, path)) {
+        const fs::path full = absoluteNormalPath(candidate);
+        boost::system::error_code error;
+        // Regular files only: a directory is skipped, a pipe could block.
+        if (fs::is_regular_file(full, error)) {
+            chosen = full;
+            break;
+        }
+    }
+    if (chosen.empty() || !sceneManager_) {
+        logFailed(path);
+        return {};
+    }
+
+    const std::wstring fullPath = wideFromPath(chosen);
+    const std::wstring shortName = wideFromPath(chosen.filename());
+    for (const auto& record : records_)
+        if (record->full_path == fullPath)
+            return record;
+
+    irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver();
+    driver->setTextureCreationFlag(irr::video::ETCF_NO_ALPHA_CHANNEL, false);
+    irr::video::ITexture* texture = driver->getTexture(irr::io::path(chosen.string().c_str()));
+    if (!texture) {
+        VELMO_LOG("RES", "NOT TEXTURE: " << quoted(fullPath));
+        logFailed(path);
+        return {};
+    }
+
+    boost::shared_ptr<TextureProxy> record(new TextureProxy());
+    record->full_path = fullPath;
+    record->relative_path = fullPath;
+    record->short_name = shortName;
+    record->unique_name = makeUniqueName(shortName);
+    record->texture = texture;
+    TextureProxy::updateRelativePath(*record, base);
+    records_.push_back(record);
+    uniqueNames_.push_back(record->unique_name);
+    changed_(this);
+    VELMO_LOG("RES", "LOADED: short=" << quoted(record->short_name) << " unique=" << quoted(record->unique_name)
+                                      << " path=" << quoted(record->full_path));
+    return record;
+}
+
+boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::find(const std::wstring& uniqueName) const
+{
+    for (const auto& record : records_)
+        if (record->unique_name == uniqueName)
+            return record;
+    return {};
+}
+
+std::wstring ImageSourceManagerImpl::pathOf(const std::wstring& uniqueName) const
+{
+    const boost::shared_ptr<TextureProxy> record = find(uniqueName);
+    return record ? record->relative_path : std::wstring();
+}
+
+void ImageSourceManagerImpl::removeUnused()
+{
+    records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                  [](const boost::shared_ptr<TextureProxy>& record) { return record.use_count() == 1; }),
+                   records_.end());
+    rebuildNames();
+    changed_(this);
+}
+
+void ImageSourceManagerImpl::setProjectRoot(const std::wstring& root)
+{
+    for (const auto& record : records_)
+        TextureProxy::updateRelativePath(*record, root);
+    changed_(this);
+}
+
+void ImageSourceManagerImpl::rebuildNames()
+{
+    uniqueNames_.clear();
+    for (const auto& record : records_)
+        uniqueNames_.push_back(record->unique_name);
 }

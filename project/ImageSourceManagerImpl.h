@@ -2,10 +2,35 @@
 
 #include "project/ImageSourceManager.h"
 
+#include <ostream>
+
 class ImageSourceManagerImpl : public ImageSourceManager {
 public:
+    void removeUnused() override;
+    void setProjectRoot(const std::wstring& root) override;
+    const std::vector<std::wstring>& imageNames() const override { return uniqueNames_; }
+    std::wstring pathOf(const std::wstring& uniqueName) const override;
+    boost::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) override;
+    boost::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const override;
     void setSceneManager(irr::scene::ISceneManager* sceneManager) override;
 
+    //! shortName if no record uses it, else shortName + "_#" + a number one
+    //! above the highest among the records of that short name, raised
+    //! further while any record's unique name has it.
+    std::wstring makeUniqueName(const std::wstring& shortName) const;
+
 private:
-    irr::scene::ISceneManager* sceneManager_ = nullptr;
+    void rebuildNames();
+
+    std::vector<boost::shared_ptr<TextureProxy>> records_;
+    irr::scene::ISceneManager* sceneManager_ = nullptr; // borrowed
+    std::vector<std::wstring> uniqueNames_;
 };
+
+//! The decimal number after the last "#" of name (the whole rest must
+//! convert), else fallback.
+int hashNumber(const std::wstring& name, int fallback);
+//! Orders records by hashNumber(unique_name, -1).
+bool lessByHashNumber(const boost::shared_ptr<TextureProxy>& a, const boost::shared_ptr<TextureProxy>& b);
+//! Writes text as UTF-8 and flushes out.
+void writeNarrow(const std::wstring& text, std::ostream& out);
