@@ -1,0 +1,310 @@
+#include "project/ImageSourceManagerImpl.h"
+
+#include "app/TextConversion.h"
+#include "jotter/Jotter.h"
+#include "platform/NullDevice.h"
+
+#include <IImage.h>
+#include <ISceneManager.h>
+#include <IVideoDriver.h>
+
+#include <boost/filesystem/fstream.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+std::wstring wide(const fs::path& path) { return narrowToWide(path.string()); }
+
+class ImageSourceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device_ = platform::createNullDevice();
+        ASSERT_TRUE(device_);
+        manager_.setSceneManager(device_->getSceneManager());
+        dir_ = fs::temp_directory_path() / fs::unique_path("velmo-images-%%%%-%%%%-%%%%");
+        fs::create_directories(dir_);
+        changes_.add(manager_.changed_.connect([this](const ImageSourceManager* sender) {
+            EXPECT_EQ(sender, &manager_);
+            ++changed_;
+        }));
+        qox::Jotter* jotter = qox::Jotter::Instance();
+        jotter->setChannelEnabled(static_cast<unsigned>(jotter->registerChannel("RES")), true);
+    }
+
+    void TearDown() override
+    {
+        boost::system::error_code error;
+        fs::remove_all(dir_, error);
+    }
+
+    //! Writes a small image (format by extension) at dir_/relative.
+    fs::path writeImage(const std::string& relative)
+    {
+        const fs::path file = dir_ / relative;
+        fs::create_directories(file.parent_path());
+        irr::video::IVideoDriver* driver = device_->getVideoDriver();
+        irr::video::IImage* image = driver->createImage(irr::video::ECF_R8G8B8, irr::core::dimension2du(4, 3));
+        image->fill(irr::video::SColor(255, 200, 100, 50));
+        const bool written = driver->writeImageToFile(image, irr::io::path(file.string().c_str()));
+        image->drop();
+        EXPECT_TRUE(written) << file;
+        return file;
+    }
+
+    fs::path writeText(const std::string& relative)
+    {
+        const fs::path file = dir_ / relative;
+        fs::create_directories(file.parent_path());
+        fs::ofstream(file) << "not an image\n";
+        return file;
+    }
+
+    //! The lines logged while action runs.
+    static std::vector<std::string> logged(const std::function<void()>& action)
+    {
+        qox::Jotter* jotter = qox::Jotter::Instance();
+        jotter->setCapturing(true);
+        while (!jotter->frontLine().empty())
+            jotter->popLine();
+        action();
+        std::vector<std::string> lines;
+        for (; !jotter->frontLine().empty(); jotter->popLine()) {
+            const std::string line = wideToNarrow(jotter->frontLine());
+            const std::string::size_type res = line.find(" RES ");
+            lines.push_back(res == std::string::npos ? line : line.substr(res + 5));
+        }
+        jotter->setCapturing(false);
+        return lines;
+    }
+
+    platform::EngineRef<irr::IrrlichtDevice> device_;
+    ImageSourceManagerImpl manager_;
+    fs::path dir_;
+    ConnectionHolder changes_;
+    int changed_ = 0;
+};
+
+} // namespace
+
+TEST_F(ImageSourceManagerTest, LoadsPngJpegAndBmp)
+{
+    for (const char* name : {"a.png", "b.jpg", "c.bmp"}) {
+        const fs::path file = writeImage(name);
+        boost::shared_ptr<TextureProxy> record;
+        const std::vector<std::string> lines = logged([&] { record = manager_.loadImage(L"", wide(file)); });
+        ASSERT_TRUE(record) << name;
+        EXPECT_NE(record->texture, nullptr) << name;
+        EXPECT_EQ(record->short_name, narrowToWide(name));
+        EXPECT_EQ(record->unique_name, narrowToWide(name));
+        EXPECT_EQ(record->full_path, wide(file));
+        EXPECT_EQ(record->relative_path, wide(file)) << "no root given";
+        EXPECT_EQ(lines, std::vector<std::string>{std::string("LOADED: short=\"") + name + "\" unique=\"" + name +
+                                                  "\" path=\"" + file.string() + "\""});
+    }
+    EXPECT_EQ(changed_, 3);
+    EXPECT_EQ(manager_.imageNames(), (std::vector<std::wstring>{L"a.png", L"b.jpg", L"c.bmp"}));
+    EXPECT_EQ(manager_.find(L"b.jpg")->short_name, L"b.jpg");
+    EXPECT_FALSE(manager_.find(L"B.JPG"));
+    EXPECT_EQ(manager_.pathOf(L"missing"), L"");
+}
+
+TEST_F(ImageSourceManagerTest, CandidatesInOrder)
+{
+    const std::wstring base = wide(dir_);
+    const fs::path nested = writeImage("img/a.png");
+    writeImage("a.png");
+    writeImage("b.png");
+    fs::create_directories(dir_ / "dir" / "c.png");
+    const fs::path c = writeImage("c.png");
+
+    struct Case {
+        const char* name;
+        std::wstring path;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"./ path under the base first", L"./img/a.png", nested},
+        {"base with the file name", L"/nowhere/at/all/b.png", dir_ / "b.png"},
+        {"a directory is skipped", wide(dir_ / "dir" / "c.png"), c},
+    };
+    for (const Case& test : cases) {
+        const boost::shared_ptr<TextureProxy> record = manager_.loadImage(base, test.path);
+        ASSERT_TRUE(record) << test.name;
+        EXPECT_EQ(record->full_path, wide(test.expected)) << test.name;
+    }
+    EXPECT_EQ(manager_.pathOf(L"a.png"), L"./img/a.png");
+
+    // Last: the path as the current directory completes it.
+    const fs::path here = fs::current_path() / fs::unique_path("velmo-here-%%%%-%%%%.bmp");
+    fs::copy_file(c, here);
+    const boost::shared_ptr<TextureProxy> record = manager_.loadImage(base, L"./" + wide(here.filename()));
+    fs::remove(here);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->full_path, wide(here));
+}
+
+TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
+{
+    const std::wstring base = wide(dir_);
+    writeImage("d.png");
+    const fs::path text = writeText("text/d.png");
+    fs::create_directories(dir_ / "only-a-dir.png");
+
+    struct Case {
+        const char* name;
+        std::wstring path;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"not an image; later candidates untried", wide(text),
+         {"NOT TEXTURE: \"" + text.string() + "\"", "FAILED: \"" + text.string() + "\""}},
+        {"nothing there", L"./missing/none.png", {"FAILED: \"./missing/none.png\""}},
+        {"only a directory", L"./only-a-dir.png", {"FAILED: \"./only-a-dir.png\""}},
+        {"empty path", L"", {"FAILED: \"\""}},
+    };
+    for (const Case& c : cases) {
+        boost::shared_ptr<TextureProxy> record;
+        EXPECT_EQ(logged([&] { record = manager_.loadImage(base, c.path); }), c.lines) << c.name;
+        EXPECT_FALSE(record) << c.name;
+    }
+    EXPECT_TRUE(manager_.imageNames().empty());
+    EXPECT_EQ(changed_, 0);
+
+    ImageSourceManagerImpl unattached;
+    EXPECT_FALSE(unattached.loadImage(base, L"./d.png")) << "no scene manager";
+}
+
+TEST_F(ImageSourceManagerTest, SameFileGivesTheSameRecordQuietly)
+{
+    const fs::path file = writeImage("img/a.png");
+    const boost::shared_ptr<TextureProxy> first = manager_.loadImage(L"", wide(file));
+    ASSERT_TRUE(first);
+    ASSERT_EQ(changed_, 1);
+
+    const std::wstring spellings[] = {wide(file), L"./img/a.png", wide(dir_ / "img" / ".." / "img" / "a.png")};
+    for (const std::wstring& path : spellings) {
+        boost::shared_ptr<TextureProxy> again;
+        EXPECT_TRUE(logged([&] { again = manager_.loadImage(wide(dir_), path); }).empty());
+        EXPECT_EQ(again, first) << wideToNarrow(path);
+    }
+    EXPECT_EQ(changed_, 1);
+    EXPECT_EQ(manager_.imageNames().size(), 1u);
+}
+
+TEST_F(ImageSourceManagerTest, UniqueNamesAmongAllRecords)
+{
+    struct Step {
+        const char* dir; // null: release the named image and remove unused ones
+        const char* file;
+        const char* unique;
+    };
+    const Step steps[] = {
+        {"x", "a.png", "a.png"},
+        {"y", "a.png", "a.png_#1"},
+        {"z", "a.png", "a.png_#2"},
+        {nullptr, nullptr, "a.png_#1"},
+        {"w", "a.png", "a.png_#3"},
+        {nullptr, nullptr, "a.png_#2"},
+        {nullptr, nullptr, "a.png_#3"},
+        {"v", "a.png", "a.png_#1"},
+        // Files whose own names look generated.
+        {"u", "a.png_#2.png", "a.png_#2.png"},
+        {"s", "a.png_#2", "a.png_#2"},
+        {"t", "a.png", "a.png_#3"},
+        {"r", "a.png_#3", "a.png_#3_#1"},
+        {"q", "a.png_#3", "a.png_#3_#2"},
+        {"x", "b#7.png", "b#7.png"},
+        {"y", "b#7.png", "b#7.png_#1"},
+    };
+    std::map<std::wstring, boost::shared_ptr<TextureProxy>> held;
+    for (const Step& step : steps) {
+        const std::wstring unique = narrowToWide(step.unique);
+        if (!step.dir) {
+            ASSERT_EQ(held.erase(unique), 1u) << step.unique;
+            manager_.removeUnused();
+            EXPECT_FALSE(manager_.find(unique)) << step.unique;
+            continue;
+        }
+        fs::path file = dir_ / step.dir / step.file;
+        if (file.extension() != ".png") {
+            // Written as PNG, then renamed: the engine recognises the content.
+            const fs::path png = writeImage(std::string(step.dir) + "/tmp.png");
+            fs::rename(png, file);
+        } else {
+            writeImage(std::string(step.dir) + "/" + step.file);
+        }
+        const boost::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(file));
+        ASSERT_TRUE(record) << file;
+        EXPECT_EQ(record->unique_name, unique) << step.dir << "/" << step.file;
+        held[record->unique_name] = record;
+    }
+    std::vector<std::wstring> names = manager_.imageNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_TRUE(std::adjacent_find(names.begin(), names.end()) == names.end()) << "names repeat";
+    EXPECT_EQ(names.size(), held.size());
+}
+
+TEST(ImageSourceManagerHashNumber, ReadsTheWholeTextAfterTheLastHash)
+{
+    struct Case {
+        const wchar_t* name;
+        int number;
+    };
+    const Case cases[] = {
+        {L"a.png", -1},   {L"a.png_#3", 3}, {L"b#7.png", -1},        {L"x#", -1},
+        {L"x#12#4", 4},   {L"#-2", -2},     {L"x#99999999999", -1}, {L"x#4 ", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hashNumber(c.name, -1), c.number) << wideToNarrow(c.name);
+}
+
+TEST_F(ImageSourceManagerTest, RemoveUnusedKeepsWhatOthersHold)
+{
+    const std::wstring base = wide(dir_);
+    writeImage("a.png");
+    writeImage("b.png");
+    writeImage("c.png");
+    const boost::shared_ptr<TextureProxy> shown = manager_.loadImage(base, L"./b.png");
+    manager_.loadImage(base, L"./a.png");
+    manager_.loadImage(base, L"./c.png");
+    changed_ = 0;
+
+    manager_.removeUnused();
+    EXPECT_EQ(changed_, 1);
+    EXPECT_EQ(manager_.imageNames(), std::vector<std::wstring>{L"b.png"});
+    EXPECT_EQ(manager_.find(L"b.png"), shown);
+    EXPECT_FALSE(manager_.find(L"a.png"));
+    EXPECT_EQ(manager_.pathOf(L"c.png"), L"");
+
+    manager_.removeUnused();
+    EXPECT_EQ(changed_, 2) << "fires also when nothing changed";
+    EXPECT_EQ(manager_.imageNames().size(), 1u);
+}
+
+TEST_F(ImageSourceManagerTest, ProjectRootRecomputesRelativePaths)
+{
+    const fs::path file = writeImage("proj/img/a.png");
+    const boost::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(file));
+    ASSERT_TRUE(record);
+    changed_ = 0;
+
+    manager_.setProjectRoot(wide(dir_ / "proj"));
+    EXPECT_EQ(manager_.pathOf(L"a.png"), L"./img/a.png");
+    manager_.setProjectRoot(wide(dir_ / "pro"));
+    EXPECT_EQ(manager_.pathOf(L"a.png"), wide(file)) << "a common text prefix is not a parent";
+    manager_.setProjectRoot(wide(dir_));
+    EXPECT_EQ(manager_.pathOf(L"a.png"), L"./proj/img/a.png");
+    manager_.setProjectRoot(L"");
+    EXPECT_EQ(manager_.pathOf(L"a.png"), L"./proj/img/a.png") << "an empty root changes nothing";
+    EXPECT_EQ(changed_, 4);
+}
