@@ -52,10 +52,10 @@ public:
 
     VELMO_VISITABLE()
 
-    //! Rebuilds every level for the canvas rectangle and its pixel size
-    //! (floor of the larger natural log of the two sides levels). Empties the
-    //! visible list. Without a positive pixel size or a finite rectangle
-    //! there are no levels.
+    //! Rebuilds every level for the canvas rectangle and its pixel size;
+    //! the level count is the floor of the larger natural log of the two
+    //! sides. Empties the visible list. Without a positive pixel size or a
+    //! finite rectangle there are no levels.
     void buildLevels(const irr::core::rectf& rectangle, irr::s32 width, irr::s32 height, bool centred);
     //! Appends the lines of level that meet view (canvas coordinates) to the
     //! visible list; nothing for a level at or above levelCount().
