@@ -6,10 +6,10 @@ namespace glyphkit {
 
 namespace {
 
-// Records and array entries one table may produce. Far above any real font,
+// Memory the parsed records of one table may take. Far above any real font,
 // low enough that a hostile table cannot make the reader eat the machine
-// (lookups may share offsets, so a small table can name huge arrays).
-constexpr std::size_t maxEntries = std::size_t(1) << 22;
+// (records may share offsets, so a small table can name huge arrays).
+constexpr std::size_t maxRecordBytes = std::size_t(64) << 20;
 
 //! Big-endian reads at absolute offsets, each checked against the length.
 //! A failed read sets the reader's error; the parse gives up at once.
@@ -35,13 +35,18 @@ public:
     }
 
     //! Checks that count records of recordSize bytes start at offset, and
-    //! charges them to the table's entry budget.
-    bool array(std::size_t offset, std::size_t count, std::size_t recordSize)
+    //! charges what they take in memory (count x memorySize) to the budget.
+    bool array(std::size_t offset, std::size_t count, std::size_t recordSize, std::size_t memorySize)
     {
-        entries_ += count;
-        if (entries_ > maxEntries)
+        return charge(count * memorySize) && fits(offset, count * recordSize);
+    }
+
+    bool charge(std::size_t bytes)
+    {
+        recordBytes_ += bytes;
+        if (recordBytes_ > maxRecordBytes)
             ok_ = false;
-        return fits(offset, count * recordSize);
+        return ok_;
     }
 
 private:
@@ -54,14 +59,14 @@ private:
 
     const std::uint8_t* bytes_;
     std::size_t length_;
-    std::size_t entries_ = 0;
+    std::size_t recordBytes_ = 0;
     bool ok_ = true;
 };
 
 void readScripts(Reader& in, std::size_t listOffset, std::vector<GsubScriptRecord>& scripts)
 {
     const std::uint16_t count = in.u16(listOffset);
-    if (!in.array(listOffset + 2, count, 6))
+    if (!in.array(listOffset + 2, count, 6, sizeof(GsubScriptRecord)))
         return;
     scripts.resize(count);
     for (std::size_t i = 0; i < count && in.ok(); ++i) {
@@ -71,7 +76,7 @@ void readScripts(Reader& in, std::size_t listOffset, std::vector<GsubScriptRecor
         const std::size_t scriptOffset = listOffset + in.u16(record + 4);
         script.defaultLangSysOffset = in.u16(scriptOffset);
         script.langSysCount = in.u16(scriptOffset + 2);
-        if (!in.array(scriptOffset + 4, script.langSysCount, 6))
+        if (!in.array(scriptOffset + 4, script.langSysCount, 6, sizeof(GsubLangSysRecord)))
             return;
         script.langSys.resize(script.langSysCount);
         for (std::size_t j = 0; j < script.langSysCount && in.ok(); ++j) {
@@ -89,7 +94,7 @@ void readScripts(Reader& in, std::size_t listOffset, std::vector<GsubScriptRecor
 void readFeatures(Reader& in, std::size_t listOffset, std::vector<GsubFeatureRecord>& features)
 {
     const std::uint16_t count = in.u16(listOffset);
-    if (!in.array(listOffset + 2, count, 6))
+    if (!in.array(listOffset + 2, count, 6, sizeof(GsubFeatureRecord)))
         return;
     features.resize(count);
     for (std::size_t i = 0; i < count && in.ok(); ++i) {
@@ -99,7 +104,7 @@ void readFeatures(Reader& in, std::size_t listOffset, std::vector<GsubFeatureRec
         const std::size_t featureOffset = listOffset + in.u16(record + 4);
         feature.featureParamsOffset = in.u16(featureOffset);
         feature.lookupIndexCount = in.u16(featureOffset + 2);
-        if (!in.array(featureOffset + 4, feature.lookupIndexCount, 2))
+        if (!in.array(featureOffset + 4, feature.lookupIndexCount, 2, 2))
             return;
         feature.lookupListIndices.resize(feature.lookupIndexCount);
         for (std::size_t j = 0; j < feature.lookupIndexCount; ++j)
@@ -112,7 +117,7 @@ std::shared_ptr<const GsubCoverage> readCoverage(Reader& in, std::size_t offset)
     const std::uint16_t format = in.u16(offset);
     const std::uint16_t count = in.u16(offset + 2);
     if (format == 1) {
-        if (!in.array(offset + 4, count, 2))
+        if (!in.array(offset + 4, count, 2, 2))
             return nullptr;
         std::vector<std::uint16_t> glyphs(count);
         for (std::size_t i = 0; i < count; ++i)
@@ -120,7 +125,7 @@ std::shared_ptr<const GsubCoverage> readCoverage(Reader& in, std::size_t offset)
         return std::make_shared<GsubCoverageFormat1>(std::move(glyphs));
     }
     if (format == 2) {
-        if (!in.array(offset + 4, count, 6))
+        if (!in.array(offset + 4, count, 6, sizeof(GsubCoverageFormat2::Range)))
             return nullptr;
         std::vector<GsubCoverageFormat2::Range> ranges(count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -134,6 +139,9 @@ std::shared_ptr<const GsubCoverage> readCoverage(Reader& in, std::size_t offset)
 
 std::shared_ptr<const GsubSingleSubst> readSingleSubst(Reader& in, std::size_t offset)
 {
+    // The subtable and its coverage, with their allocations.
+    if (!in.charge(sizeof(GsubSingleSubst) + sizeof(GsubCoverageFormat2) + 64))
+        return nullptr;
     auto subst = std::make_shared<GsubSingleSubst>();
     subst->format = in.u16(offset);
     if (subst->format != 1 && subst->format != 2)
@@ -143,7 +151,7 @@ std::shared_ptr<const GsubSingleSubst> readSingleSubst(Reader& in, std::size_t o
         subst->deltaGlyphId = static_cast<std::int16_t>(in.u16(offset + 4));
     } else {
         const std::uint16_t count = in.u16(offset + 4);
-        if (!in.array(offset + 6, count, 2))
+        if (!in.array(offset + 6, count, 2, 2))
             return nullptr;
         subst->substitutes.resize(count);
         for (std::size_t i = 0; i < count; ++i)
@@ -160,7 +168,7 @@ std::shared_ptr<const GsubSingleSubst> readSingleSubst(Reader& in, std::size_t o
 void readLookups(Reader& in, std::size_t listOffset, std::vector<GsubLookup>& lookups)
 {
     const std::uint16_t count = in.u16(listOffset);
-    if (!in.array(listOffset + 2, count, 2))
+    if (!in.array(listOffset + 2, count, 2, sizeof(GsubLookup)))
         return;
     lookups.resize(count);
     for (std::size_t i = 0; i < count && in.ok(); ++i) {
@@ -169,7 +177,8 @@ void readLookups(Reader& in, std::size_t listOffset, std::vector<GsubLookup>& lo
         lookup.lookupType = in.u16(lookupOffset);
         lookup.lookupFlag = in.u16(lookupOffset + 2);
         lookup.subtableCount = in.u16(lookupOffset + 4);
-        if (!in.array(lookupOffset + 6, lookup.subtableCount, 2) || lookup.lookupType != 1)
+        if (!in.array(lookupOffset + 6, lookup.subtableCount, 2,
+                      sizeof(std::shared_ptr<const GsubSingleSubst>)) || lookup.lookupType != 1)
             continue;
         for (std::size_t j = 0; j < lookup.subtableCount && in.ok(); ++j) {
             const std::size_t subtableOffset = lookupOffset + in.u16(lookupOffset + 6 + j * 2);

@@ -317,31 +317,36 @@ TEST(GsubTable, MalformedTablesGiveNoVerticalForms)
 
 TEST(GsubTable, SharedOffsetsCannotInflateTheRecords)
 {
-    // Three lookups share one lookup of 2000 subtables that share one
-    // coverage of 2000 glyphs: a few kilobytes naming millions of records.
-    Writer w;
-    w.u32(0x00010000);
-    w.u16(10); // script list: empty
-    w.u16(12); // feature list: empty
-    w.u16(14);
-    w.u16(0);
-    w.u16(0);
-    w.u16(3); // lookup list at 14
-    for (int i = 0; i < 3; ++i)
-        w.u16(8); // lookup at 22
-    w.u16(1);
-    w.u16(0);
-    w.u16(2000);
-    const std::size_t subtable = 6 + 2 * 2000;
-    for (int i = 0; i < 2000; ++i)
-        w.u16(subtable);
-    w.u16(1);
-    w.u16(6); // coverage right after the subtable
-    w.u16(1);
-    w.u16(1);
-    w.u16(2000);
-    for (int i = 0; i < 2000; ++i)
-        w.u16(static_cast<std::uint32_t>(i));
+    // n lookups share one lookup of 2000 subtables that share one coverage
+    // of 2000 glyphs: a few kilobytes naming n x 4 million glyph ids.
+    const auto build = [](std::uint32_t lookups) {
+        Writer w;
+        w.u32(0x00010000);
+        w.u16(10); // script list: empty
+        w.u16(12); // feature list: empty
+        w.u16(14);
+        w.u16(0);
+        w.u16(0);
+        w.u16(lookups); // lookup list at 14
+        for (std::uint32_t i = 0; i < lookups; ++i)
+            w.u16(2 + 2 * lookups); // all at the one lookup after the list
+        w.u16(1);
+        w.u16(0);
+        w.u16(2000);
+        for (int i = 0; i < 2000; ++i)
+            w.u16(6 + 2 * 2000); // all at the one subtable after the lookup
+        w.u16(1);
+        w.u16(6); // coverage right after the subtable
+        w.u16(1);
+        w.u16(1);
+        w.u16(2000);
+        for (std::uint32_t i = 0; i < 2000; ++i)
+            w.u16(i);
+        return w.bytes;
+    };
     GsubTable table;
-    EXPECT_FALSE(load(table, w.bytes));
+    EXPECT_TRUE(load(table, build(1)));
+    std::uint32_t out = 0;
+    EXPECT_FALSE(table.substitute(2000, out));
+    EXPECT_FALSE(load(table, build(20)));
 }
