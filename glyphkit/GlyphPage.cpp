@@ -152,6 +152,8 @@ GlyphPage::GlyphPage(irr::video::IVideoDriver* driver, const irr::io::path& text
 {
     cellsPerPage_ = cellsPerRow_ * cellsPerColumn_;
     image_ = driver_->createImage(irr::video::ECF_A8R8G8B8, textureSizeFor(driver_, pageWidth_, pageHeight_));
+    if (!image_)
+        return; // out of memory: the page keeps its cells empty and draws nothing
     image_->fill(pageBackground);
     for (u32 y = cellHeight_ - 1; y < pageHeight_; y += cellHeight_)
         for (u32 x = 0; x < pageWidth_; ++x)
@@ -165,7 +167,8 @@ GlyphPage::~GlyphPage()
 {
     if (texture_)
         driver_->removeTexture(texture_);
-    image_->drop();
+    if (image_)
+        image_->drop();
 }
 
 u32 GlyphPage::putGlyph(const rect<s32>& glyphRect, IImage* glyphImage, const vector2d<s32>& advance)
@@ -181,7 +184,7 @@ u32 GlyphPage::putGlyph(const rect<s32>& glyphRect, IImage* glyphImage, const ve
                                  static_cast<s32>(imageSize.Height)});
     GlyphCell cell;
     cell.source = rect<s32>(origin, origin);
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && image_) {
         glyphImage->copyTo(image_, origin, rect<s32>(0, 0, width, height));
         cell.source.LowerRightCorner += vector2d<s32>(width, height);
     }
@@ -194,6 +197,9 @@ u32 GlyphPage::putGlyph(const rect<s32>& glyphRect, IImage* glyphImage, const ve
 
 void GlyphPage::upload()
 {
+    dirty_ = false;
+    if (!image_)
+        return;
     using irr::video::ETCF_ALWAYS_16_BIT;
     using irr::video::ETCF_ALWAYS_32_BIT;
     using irr::video::ETCF_CREATE_MIP_MAPS;
@@ -215,7 +221,6 @@ void GlyphPage::upload()
     driver_->setTextureCreationFlag(ETCF_ALWAYS_16_BIT, always16);
     driver_->setTextureCreationFlag(ETCF_ALWAYS_32_BIT, always32);
     driver_->setTextureCreationFlag(ETCF_CREATE_MIP_MAPS, mipMaps);
-    dirty_ = false;
 }
 
 u32 GlyphPageSet::pageSideFor(u32 cellSide)

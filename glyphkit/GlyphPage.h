@@ -61,7 +61,7 @@ public:
     const GlyphCell& cell(u32 index) const { return cells_[index]; }
     //! Null before the first upload. Owned by the page.
     irr::video::ITexture* texture() const { return texture_; }
-    //! The page's pixels. Owned by the page.
+    //! The page's pixels (null when it could not be allocated). Owned by the page.
     irr::video::IImage* image() const { return image_; }
     const irr::io::path& textureName() const { return textureName_; }
 

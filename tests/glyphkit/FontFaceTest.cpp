@@ -65,6 +65,21 @@ TEST(FontLibrary, CachesOneFacePerFileAndIndex)
     boost::filesystem::remove(collection);
 }
 
+TEST(FontLibrary, FacesOutliveTheLibraryObject)
+{
+    // A font may die after the library singleton (both end at exit): its
+    // face keeps FreeType alive until the face is done.
+    boost::shared_ptr<glyphkit::FaceRecord> face;
+    {
+        FontLibrary library;
+        face = library.openFace(0, glyphkit_test::guiFont);
+        ASSERT_TRUE(face);
+    }
+    EXPECT_NE(FT_Get_Char_Index(face->face(), 'A'), 0u);
+    EXPECT_EQ(FT_Load_Char(face->face(), 'A', FT_LOAD_RENDER), 0);
+    face.reset();
+}
+
 TEST(FontFace, InitialisationRefusesWhatItCannotUse)
 {
     struct Case {
