@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a button (typed check). The signal passes the button.
 //! Focus events fire nothing; other events are logged on "GUI".
 class ButtonAdaptor : public GuiElementAdaptor<ButtonAdaptor, irr::gui::IGUIButton> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIButton*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit ButtonAdaptor(int id);
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a check box (typed check). The signal passes the check box.
 //! Other events are logged on "GUI".
 class CheckboxAdaptor : public GuiElementAdaptor<CheckboxAdaptor, irr::gui::IGUICheckBox> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUICheckBox*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit CheckboxAdaptor(int id);
 

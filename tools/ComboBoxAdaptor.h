@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a combo box (typed check). Every signal passes the combo box.
 //! Gaining the focus fires nothing. Every event is logged on "GUI".
 class ComboBoxAdaptor : public GuiElementAdaptor<ComboBoxAdaptor, irr::gui::IGUIComboBox> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIComboBox*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit ComboBoxAdaptor(int id);
 

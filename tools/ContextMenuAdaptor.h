@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a context menu or menu bar (silent check). The signal passes the menu.
 //! Every event is logged on "GUI" with the menu's address.
 class ContextMenuAdaptor : public GuiElementAdaptor<ContextMenuAdaptor, irr::gui::IGUIContextMenu> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIContextMenu*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit ContextMenuAdaptor(int id);
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps an edit box (typed check). Every signal passes the edit box.
 //! Any other event fires nothing (logged on "GUI").
 class EditBoxAdaptor : public GuiElementAdaptor<EditBoxAdaptor, irr::gui::IGUIEditBox> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIEditBox*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit EditBoxAdaptor(int id);
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps an engine file-open dialog (typed check). Every signal passes the dialog.
 //! Other events are logged on "GUI".
 class FileOpenDialogAdaptor : public GuiElementAdaptor<FileOpenDialogAdaptor, irr::gui::IGUIFileOpenDialog> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIFileOpenDialog*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit FileOpenDialogAdaptor(int id);
 

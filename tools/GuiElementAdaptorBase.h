@@ -9,6 +9,7 @@
 // and held by shared pointers of their users. They never grab, drop or
 // destroy engine elements: the GUI environment owns them.
 
+#include "app/Signals.h"
 #include "tools/GuiElementLookup.h"
 
 #include <boost/intrusive/list_hook.hpp>
@@ -54,6 +55,8 @@ template <class Derived, class Element>
 class GuiElementAdaptor : public VisitableAdaptor<Derived> {
 public:
     using ElementType = Element;
+    //! The kind's signal type: each signal passes the wrapped element.
+    using ElementSignal = Signal<void(Element*)>;
 
     //! The wrapped element (borrowed); null when the lookup failed.
     Element* element() const { return element_; }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a list box (typed check). Every signal passes the list box.
 //! Every event is logged on "GUI".
 class ListBoxAdaptor : public GuiElementAdaptor<ListBoxAdaptor, irr::gui::IGUIListBox> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIListBox*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit ListBoxAdaptor(int id);
 

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a static text (typed check). Every signal passes the static text.
 //! Any other event fires nothing (logged on "GUI").
 class StaticTextAdaptor : public GuiElementAdaptor<StaticTextAdaptor, irr::gui::IGUIStaticText> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIStaticText*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit StaticTextAdaptor(int id);
     //! Wraps a static text already at hand (no lookup); null wraps nothing.

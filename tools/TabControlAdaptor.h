@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a tab control (typed check). The signal passes the tab control.
 //! Every event is logged on "GUI".
 class TabControlAdaptor : public GuiElementAdaptor<TabControlAdaptor, irr::gui::IGUITabControl> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUITabControl*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit TabControlAdaptor(int id);
 

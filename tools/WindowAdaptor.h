@@ -1,14 +1,11 @@
 #pragma once
 
-#include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
 //! Wraps a window or message box (silent check). Every signal passes the window.
 //! Nothing is logged.
 class WindowAdaptor : public GuiElementAdaptor<WindowAdaptor, irr::gui::IGUIWindow> {
 public:
-    using ElementSignal = Signal<void(irr::gui::IGUIWindow*)>;
-
     //! Looks the element up by layout id; a missing one leaves the adaptor silent.
     explicit WindowAdaptor(int id);
 

@@ -124,8 +124,9 @@ TEST_F(GuiManagerTest, TitleBarCloseOfAProgramWindowHidesItAndActsAsClose)
         EXPECT_EQ(window->getParent() != nullptr, c.kept) << c.name;
         EXPECT_EQ(closes, c.kept ? 1 : 0) << c.name;
         EXPECT_EQ(others, 0) << c.name;
-        if (c.kept)
+        if (c.kept) {
             EXPECT_FALSE(window->isVisible()) << c.name;
+        }
         env()->clear();
     }
 }
