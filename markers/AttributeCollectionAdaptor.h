@@ -1,6 +1,6 @@
 #pragma once
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <cassert>
 #include <cstddef>
@@ -12,7 +12,7 @@ template <class Policy>
 class AttributeCollectionAdaptor {
 public:
     typedef typename Policy::Element Element;
-    typedef boost::shared_ptr<Element> ElementPtr;
+    typedef std::shared_ptr<Element> ElementPtr;
 
     //! Removes the element at index; later elements move down one place.
     void eraseAt(std::size_t index)

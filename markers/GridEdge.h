@@ -4,7 +4,7 @@
 #include <line2d.h>
 #include <vector2d.h>
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 //! One axis-parallel line of a grid marker.
 struct GridEdge {
@@ -23,6 +23,6 @@ struct GridEdge {
 //! Where a vertical and a horizontal line of a grid marker cross.
 struct GridIntersection {
     irr::core::vector2df point;
-    boost::shared_ptr<GridEdge> verticalEdge;
-    boost::shared_ptr<GridEdge> horizontalEdge;
+    std::shared_ptr<GridEdge> verticalEdge;
+    std::shared_ptr<GridEdge> horizontalEdge;
 };

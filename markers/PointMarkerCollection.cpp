@@ -1,6 +1,6 @@
 #include "markers/PointMarkerCollection.h"
 
-boost::shared_ptr<PointMarker> makePointMarker() { return boost::shared_ptr<PointMarker>(new PointMarker()); }
+std::shared_ptr<PointMarker> makePointMarker() { return std::shared_ptr<PointMarker>(new PointMarker()); }
 
 PointMarker& PointMarkerCollection::addPointMarker()
 {

@@ -6,7 +6,7 @@
 #include <irrTypes.h>
 #include <vector2d.h>
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 //! One point marker: the point the user placed and its image under the morph.
 struct PointMarker {
@@ -23,7 +23,7 @@ struct PointMarker {
 };
 
 //! A new marker at (0, 0) with no flags set.
-boost::shared_ptr<PointMarker> makePointMarker();
+std::shared_ptr<PointMarker> makePointMarker();
 
 struct PointMarkerCollectionPolicy {
     typedef PointMarker Element;

@@ -3,7 +3,7 @@
 #include "app/Signals.h"
 #include "project/TextureProxy.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -35,9 +35,9 @@ public:
     //! The record of the image at path ("./" paths are taken under base):
     //! an existing one for the same file, or a new one; empty on failure,
     //! which is logged on "RES". Needs the scene manager.
-    virtual boost::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) = 0;
+    virtual std::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) = 0;
     //! The first record with exactly that unique name, or empty.
-    virtual boost::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const = 0;
+    virtual std::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const = 0;
     //! The scene manager whose video driver loads the textures (borrowed).
     virtual void setSceneManager(irr::scene::ISceneManager* sceneManager) = 0;
 

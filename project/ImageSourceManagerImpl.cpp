@@ -57,7 +57,7 @@ int hashNumber(const std::wstring& name, int fallback)
     return number;
 }
 
-bool lessByHashNumber(const boost::shared_ptr<TextureProxy>& a, const boost::shared_ptr<TextureProxy>& b)
+bool lessByHashNumber(const std::shared_ptr<TextureProxy>& a, const std::shared_ptr<TextureProxy>& b)
 {
     return hashNumber(a->unique_name, -1) < hashNumber(b->unique_name, -1);
 }
@@ -75,7 +75,7 @@ void ImageSourceManagerImpl::setSceneManager(irr::scene::ISceneManager* sceneMan
 
 std::wstring ImageSourceManagerImpl::makeUniqueName(const std::wstring& shortName) const
 {
-    std::vector<boost::shared_ptr<TextureProxy>> same;
+    std::vector<std::shared_ptr<TextureProxy>> same;
     for (const auto& record : records_)
         if (record->short_name == shortName)
             same.push_back(record);
@@ -100,7 +100,7 @@ std::wstring ImageSourceManagerImpl::makeUniqueName(const std::wstring& shortNam
     return name;
 }
 
-boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstring& base, const std::wstring& path)
+std::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstring& base, const std::wstring& path)
 {
     fs::path chosen;
     for (const fs::path& candidate : candidates(base, path)) {
@@ -132,7 +132,7 @@ boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wst
         return {};
     }
 
-    boost::shared_ptr<TextureProxy> record(new TextureProxy());
+    std::shared_ptr<TextureProxy> record(new TextureProxy());
     record->full_path = fullPath;
     record->relative_path = fullPath;
     record->short_name = shortName;
@@ -147,7 +147,7 @@ boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wst
     return record;
 }
 
-boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::find(const std::wstring& uniqueName) const
+std::shared_ptr<TextureProxy> ImageSourceManagerImpl::find(const std::wstring& uniqueName) const
 {
     for (const auto& record : records_)
         if (record->unique_name == uniqueName)
@@ -157,14 +157,14 @@ boost::shared_ptr<TextureProxy> ImageSourceManagerImpl::find(const std::wstring&
 
 std::wstring ImageSourceManagerImpl::pathOf(const std::wstring& uniqueName) const
 {
-    const boost::shared_ptr<TextureProxy> record = find(uniqueName);
+    const std::shared_ptr<TextureProxy> record = find(uniqueName);
     return record ? record->relative_path : std::wstring();
 }
 
 void ImageSourceManagerImpl::removeUnused()
 {
     records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                  [](const boost::shared_ptr<TextureProxy>& record) { return record.use_count() == 1; }),
+                                  [](const std::shared_ptr<TextureProxy>& record) { return record.use_count() == 1; }),
                    records_.end());
     rebuildNames();
     changed_(this);

@@ -10,8 +10,8 @@ public:
     void setProjectRoot(const std::wstring& root) override;
     const std::vector<std::wstring>& imageNames() const override { return uniqueNames_; }
     std::wstring pathOf(const std::wstring& uniqueName) const override;
-    boost::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) override;
-    boost::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const override;
+    std::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) override;
+    std::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const override;
     void setSceneManager(irr::scene::ISceneManager* sceneManager) override;
 
     //! shortName if no record uses it, else shortName + "_#" + a number one
@@ -22,7 +22,7 @@ public:
 private:
     void rebuildNames();
 
-    std::vector<boost::shared_ptr<TextureProxy>> records_;
+    std::vector<std::shared_ptr<TextureProxy>> records_;
     irr::scene::ISceneManager* sceneManager_ = nullptr; // borrowed
     std::vector<std::wstring> uniqueNames_;
 };
@@ -31,6 +31,6 @@ private:
 //! convert), else fallback.
 int hashNumber(const std::wstring& name, int fallback);
 //! Orders records by hashNumber(unique_name, -1).
-bool lessByHashNumber(const boost::shared_ptr<TextureProxy>& a, const boost::shared_ptr<TextureProxy>& b);
+bool lessByHashNumber(const std::shared_ptr<TextureProxy>& a, const std::shared_ptr<TextureProxy>& b);
 //! Writes text as UTF-8 and flushes out.
 void writeNarrow(const std::wstring& text, std::ostream& out);

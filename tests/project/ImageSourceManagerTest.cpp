@@ -100,7 +100,7 @@ TEST_F(ImageSourceManagerTest, LoadsPngJpegAndBmp)
 {
     for (const char* name : {"a.png", "b.jpg", "c.bmp"}) {
         const fs::path file = writeImage(name);
-        boost::shared_ptr<TextureProxy> record;
+        std::shared_ptr<TextureProxy> record;
         const std::vector<std::string> lines = logged([&] { record = manager_.loadImage(L"", wide(file)); });
         ASSERT_TRUE(record) << name;
         EXPECT_NE(record->texture, nullptr) << name;
@@ -138,7 +138,7 @@ TEST_F(ImageSourceManagerTest, CandidatesInOrder)
         {"a directory is skipped", wide(dir_ / "dir" / "c.png"), c},
     };
     for (const Case& test : cases) {
-        const boost::shared_ptr<TextureProxy> record = manager_.loadImage(base, test.path);
+        const std::shared_ptr<TextureProxy> record = manager_.loadImage(base, test.path);
         ASSERT_TRUE(record) << test.name;
         EXPECT_EQ(record->full_path, wide(test.expected)) << test.name;
     }
@@ -147,7 +147,7 @@ TEST_F(ImageSourceManagerTest, CandidatesInOrder)
     // Last: the path as the current directory completes it.
     const fs::path here = fs::current_path() / fs::unique_path("velmo-here-%%%%-%%%%.bmp");
     fs::copy_file(c, here);
-    const boost::shared_ptr<TextureProxy> record = manager_.loadImage(base, L"./" + wide(here.filename()));
+    const std::shared_ptr<TextureProxy> record = manager_.loadImage(base, L"./" + wide(here.filename()));
     fs::remove(here);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->full_path, wide(here));
@@ -173,7 +173,7 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
         {"empty path", L"", {"FAILED: \"\""}},
     };
     for (const Case& c : cases) {
-        boost::shared_ptr<TextureProxy> record;
+        std::shared_ptr<TextureProxy> record;
         EXPECT_EQ(logged([&] { record = manager_.loadImage(base, c.path); }), c.lines) << c.name;
         EXPECT_FALSE(record) << c.name;
     }
@@ -187,13 +187,13 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
 TEST_F(ImageSourceManagerTest, SameFileGivesTheSameRecordQuietly)
 {
     const fs::path file = writeImage("img/a.png");
-    const boost::shared_ptr<TextureProxy> first = manager_.loadImage(L"", wide(file));
+    const std::shared_ptr<TextureProxy> first = manager_.loadImage(L"", wide(file));
     ASSERT_TRUE(first);
     ASSERT_EQ(changed_, 1);
 
     const std::wstring spellings[] = {wide(file), L"./img/a.png", wide(dir_ / "img" / ".." / "img" / "a.png")};
     for (const std::wstring& path : spellings) {
-        boost::shared_ptr<TextureProxy> again;
+        std::shared_ptr<TextureProxy> again;
         EXPECT_TRUE(logged([&] { again = manager_.loadImage(wide(dir_), path); }).empty());
         EXPECT_EQ(again, first) << wideToNarrow(path);
     }
@@ -226,7 +226,7 @@ TEST_F(ImageSourceManagerTest, UniqueNamesAmongAllRecords)
         {"x", "b#7.png", "b#7.png"},
         {"y", "b#7.png", "b#7.png_#1"},
     };
-    std::map<std::wstring, boost::shared_ptr<TextureProxy>> held;
+    std::map<std::wstring, std::shared_ptr<TextureProxy>> held;
     for (const Step& step : steps) {
         const std::wstring unique = narrowToWide(step.unique);
         if (!step.dir) {
@@ -243,7 +243,7 @@ TEST_F(ImageSourceManagerTest, UniqueNamesAmongAllRecords)
         } else {
             writeImage(std::string(step.dir) + "/" + step.file);
         }
-        const boost::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(file));
+        const std::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(file));
         ASSERT_TRUE(record) << file;
         EXPECT_EQ(record->unique_name, unique) << step.dir << "/" << step.file;
         held[record->unique_name] = record;
@@ -274,7 +274,7 @@ TEST_F(ImageSourceManagerTest, RemoveUnusedKeepsWhatOthersHold)
     writeImage("a.png");
     writeImage("b.png");
     writeImage("c.png");
-    const boost::shared_ptr<TextureProxy> shown = manager_.loadImage(base, L"./b.png");
+    const std::shared_ptr<TextureProxy> shown = manager_.loadImage(base, L"./b.png");
     manager_.loadImage(base, L"./a.png");
     manager_.loadImage(base, L"./c.png");
     changed_ = 0;
@@ -294,7 +294,7 @@ TEST_F(ImageSourceManagerTest, RemoveUnusedKeepsWhatOthersHold)
 TEST_F(ImageSourceManagerTest, ProjectRootRecomputesRelativePaths)
 {
     const fs::path file = writeImage("proj/img/a.png");
-    const boost::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(file));
+    const std::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(file));
     ASSERT_TRUE(record);
     changed_ = 0;
 

@@ -1,0 +1,66 @@
+#include "project/SymbolListFile.h"
+
+#include "app/TextConversion.h"
+#include "project/SymbolRegistry.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace {
+
+const std::string byteOrderMark = "\xEF\xBB\xBF";
+
+bool readFile(const std::string& path, std::string& content)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry)
+{
+    std::string content;
+    if (!readFile(wideToNarrow(path), content)) {
+        std::cout << wideToNarrow(path) << " NOT FOUND" << std::endl;
+        return false;
+    }
+    std::size_t at = content.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
+    while (at < content.size()) {
+        const std::size_t end = std::min(content.find_first_of("\r\n", at), content.size());
+        if (end == at)
+            break; // an empty line ends the list
+        registry.addName(narrowToWide(content.substr(at, end - at)));
+        at = end;
+        if (at < content.size() && content[at] == '\r')
+            ++at;
+        if (at < content.size() && content[at] == '\n')
+            ++at;
+    }
+    registry.sortUnique();
+    return true;
+}
+
+bool loadSymbolList(const std::wstring& path) { return loadSymbolList(path, SymbolRegistry::instance()); }
+
+bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry)
+{
+    std::ofstream out(wideToNarrow(path), std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    for (const std::wstring& name : registry.names())
+        out << wideToNarrow(name) << '\n';
+    out.close();
+    return !out.fail();
+}
+
+bool saveSymbolList(const std::wstring& path) { return saveSymbolList(path, SymbolRegistry::instance()); }

@@ -1,0 +1,21 @@
+#pragma once
+
+// Symbol list files: plain UTF-8 text, one symbol name per line.
+
+#include <string>
+
+class SymbolRegistry;
+
+//! Adds the names of the file to the registry, then sorts it (sortUnique).
+//! Reading stops at the first empty line or the end of the file. A UTF-8
+//! byte-order mark is skipped; "\n", "\r\n" and a lone "\r" all end a line,
+//! so no line break enters a name; a line of blanks is a name. A file that
+//! cannot be opened writes "<path> NOT FOUND" to standard output, leaves the
+//! registry alone and answers false.
+bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry);
+bool loadSymbolList(const std::wstring& path);
+
+//! Writes the registry's names, each ended by "\n", replacing the file.
+//! False when the file cannot be written (nothing is reported).
+bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry);
+bool saveSymbolList(const std::wstring& path);

@@ -1,0 +1,56 @@
+#include "project/SymbolRegistry.h"
+
+#include "platform/Singleton.h"
+
+#include <algorithm>
+
+SymbolRegistry& SymbolRegistry::instance() { return platform::Singleton<SymbolRegistry>::Instance(); }
+
+SymbolRegistry::SymbolRegistry() = default;
+
+SymbolRegistry::~SymbolRegistry() = default; // the list's clear leaves each auto-unlink hook unlinked
+
+void SymbolRegistry::addName(const std::wstring& name)
+{
+    if (name.empty())
+        return;
+    const auto at = std::lower_bound(names_.begin(), names_.end(), name);
+    if (at != names_.end() && *at == name)
+        return;
+    names_.insert(at, name);
+    namesChanged_();
+}
+
+void SymbolRegistry::sortUnique()
+{
+    std::sort(names_.begin(), names_.end());
+    names_.erase(std::unique(names_.begin(), names_.end()), names_.end());
+    namesChanged_();
+}
+
+void SymbolRegistry::prune()
+{
+    std::vector<std::wstring> used;
+    for (const SymbolEntry& entry : entries_)
+        if (std::binary_search(names_.begin(), names_.end(), entry.name()))
+            used.push_back(entry.name());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    names_ = std::move(used);
+    namesChanged_();
+}
+
+void SymbolRegistry::renumberEntries()
+{
+    std::size_t position = 0;
+    for (SymbolEntry& entry : entries_)
+        entry.label_ = std::to_wstring(position++);
+}
+
+std::vector<std::wstring> SymbolRegistry::entryNames() const
+{
+    std::vector<std::wstring> names;
+    for (const SymbolEntry& entry : entries_)
+        names.push_back(entry.name());
+    return names;
+}

@@ -1,0 +1,122 @@
+#include "app/TextConversion.h"
+#include "project/SymbolListFile.h"
+#include "project/SymbolRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Names = std::vector<std::wstring>;
+namespace fs = std::filesystem;
+
+class SymbolListFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("velmo-symbols-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::wstring write(const std::string& content) const
+    {
+        const fs::path file = dir_ / "symbols.txt";
+        std::ofstream(file, std::ios::binary) << content;
+        return narrowToWide(file.string());
+    }
+    std::string read(const std::wstring& path) const
+    {
+        std::ifstream in(wideToNarrow(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    fs::path dir_;
+};
+
+} // namespace
+
+TEST_F(SymbolListFileTest, ReadsOneNamePerLineUpToTheFirstEmptyLine)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        Names names;
+        int signals; // namesChanged_: one per new name, one for the final sort
+    };
+    const Case cases[] = {
+        {"duplicates", "b\na\nb\n", {L"a", L"b"}, 3},
+        {"empty third line stops reading", "a\nb\n\nc\n", {L"a", L"b"}, 3},
+        {"no final line end", "a\nb", {L"a", L"b"}, 3},
+        {"CRLF line ends", "b\r\na\r\n", {L"a", L"b"}, 3},
+        {"a line of only CR is empty", "a\r\n\r\nc\r\n", {L"a"}, 2},
+        {"lone CR ends a line", "x\ry\r", {L"x", L"y"}, 3},
+        {"blanks are a name", "  \na\n", {L"  ", L"a"}, 3},
+        {"byte-order mark", "\xEF\xBB\xBFz\r\na\r\n", {L"a", L"z"}, 3},
+        {"UTF-8 names", "\xC3\xA9t\xC3\xA9\n\xE6\x9D\xB1\n", {L"\u00e9t\u00e9", L"\u6771"}, 3},
+        {"empty first line", "\na\n", {}, 1},
+        {"empty file", "", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SymbolRegistry registry;
+        int signals = 0;
+        registry.namesChanged_.connect([&] { ++signals; });
+        EXPECT_TRUE(loadSymbolList(write(c.content), registry)) << c.name;
+        EXPECT_EQ(registry.names(), c.names) << c.name;
+        EXPECT_EQ(signals, c.signals) << c.name;
+    }
+}
+
+TEST_F(SymbolListFileTest, LoadingAddsToTheNamesAlreadyKnown)
+{
+    SymbolRegistry registry;
+    registry.addName(L"m");
+    loadSymbolList(write("z\na\n"), registry);
+    EXPECT_EQ(registry.names(), (Names{L"a", L"m", L"z"}));
+}
+
+TEST_F(SymbolListFileTest, UnreadableFileIsReportedAndChangesNothing)
+{
+    const fs::path missing = dir_ / "missing.txt";
+    for (const fs::path& path : {missing, dir_}) {
+        SymbolRegistry registry;
+        registry.addName(L"kept");
+        int signals = 0;
+        registry.namesChanged_.connect([&] { ++signals; });
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(loadSymbolList(narrowToWide(path.string()), registry)) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), path.string() + " NOT FOUND\n");
+        EXPECT_EQ(registry.names(), (Names{L"kept"}));
+        EXPECT_EQ(signals, 0);
+    }
+}
+
+TEST_F(SymbolListFileTest, WrittenFileReadsBackEqual)
+{
+    SymbolRegistry saved;
+    for (const wchar_t* name : {L"b", L" ", L"a b", L"\u00e9t\u00e9", L"\u6771"})
+        saved.addName(name);
+    const std::wstring path = narrowToWide((dir_ / "out \xE6\x9D\xB1.txt").string());
+    write("old content that is longer than the new\n");
+    ASSERT_TRUE(saveSymbolList(path, saved));
+
+    SymbolRegistry loaded;
+    ASSERT_TRUE(loadSymbolList(path, loaded));
+    EXPECT_EQ(loaded.names(), saved.names());
+    EXPECT_EQ(read(path), " \na b\nb\n\xC3\xA9t\xC3\xA9\n\xE6\x9D\xB1\n");
+}
+
+TEST_F(SymbolListFileTest, UnwritableFileAnswersFalse)
+{
+    SymbolRegistry registry;
+    registry.addName(L"a");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveSymbolList(narrowToWide((dir_ / "no-such-dir" / "out.txt").string()), registry));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}

@@ -1,0 +1,5 @@
+#include "tools/CheckboxAdaptor.h"
+
+#include <IGUICheckBox.h>
+
+CheckboxAdaptor::CheckboxAdaptor(int id) : GuiElementAdaptor(id) {}

@@ -1,0 +1,5 @@
+#include "tools/ComboBoxAdaptor.h"
+
+#include <IGUIComboBox.h>
+
+ComboBoxAdaptor::ComboBoxAdaptor(int id) : GuiElementAdaptor(id) {}

@@ -1,0 +1,5 @@
+#include "tools/ContextMenuAdaptor.h"
+
+#include <IGUIContextMenu.h>
+
+ContextMenuAdaptor::ContextMenuAdaptor(int id) : GuiElementAdaptor(id) {}

@@ -1,0 +1,5 @@
+#include "tools/EditBoxAdaptor.h"
+
+#include <IGUIEditBox.h>
+
+EditBoxAdaptor::EditBoxAdaptor(int id) : GuiElementAdaptor(id) {}

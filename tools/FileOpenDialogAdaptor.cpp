@@ -1,0 +1,5 @@
+#include "tools/FileOpenDialogAdaptor.h"
+
+#include <IGUIFileOpenDialog.h>
+
+FileOpenDialogAdaptor::FileOpenDialogAdaptor(int id) : GuiElementAdaptor(id) {}

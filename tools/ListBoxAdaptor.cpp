@@ -1,0 +1,5 @@
+#include "tools/ListBoxAdaptor.h"
+
+#include <IGUIListBox.h>
+
+ListBoxAdaptor::ListBoxAdaptor(int id) : GuiElementAdaptor(id) {}
