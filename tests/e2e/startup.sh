@@ -8,17 +8,21 @@ trap 'rm -rf "$out"' EXIT
 
 start_velmo "$out/log" "first arg" "プロジェクト.xml"
 wait_window
-sleep 2
 geometry=$(xwininfo -id "$VELMO_WINDOW" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
 [ "$geometry" = "1280x1024" ] || fail "window is $geometry"
 
-import -window root "$out/shot.png"
+# bright_pixels <png> <geometry>: pixels above 60% grey in the region
+bright_pixels() { convert "$1" -crop "$2" +repage -threshold 60% -format "%[fx:round(mean*w*h)]" info:; }
+
+# The frame-rate text shows once the first frames are drawn: look for a while.
+for _ in $(seq 40); do
+  import -window root "$out/shot.png"
+  [ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ] && break
+  sleep 0.25
+done
 [ "$(pixel "$out/shot.png" 640 300)" = "646464" ] || fail "background is $(pixel "$out/shot.png" 640 300)"
-# The frame-rate text: bright pixels in the lower-left corner only.
-bright=$(convert "$out/shot.png" -crop 100x24+0+1000 +repage -threshold 60% -format "%[fx:mean*w*h]" info:)
-[ "${bright%.*}" -gt 20 ] || fail "no frame-rate text at the lower left ($bright bright pixels)"
-above=$(convert "$out/shot.png" -crop 100x24+0+900 +repage -threshold 60% -format "%[fx:mean*w*h]" info:)
-[ "${above%.*}" -eq 0 ] || fail "unexpected bright pixels above the frame-rate text"
+[ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ] || fail "no frame-rate text at the lower left"
+[ "$(bright_pixels "$out/shot.png" 100x24+0+900)" -eq 0 ] || fail "unexpected bright pixels above the frame-rate text"
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT"
