@@ -4,17 +4,9 @@
 
 namespace platform {
 
-irr::IrrlichtDevice* createEngineDevice(const irr::SIrrlichtCreationParameters& params)
+EngineRef<irr::IrrlichtDevice> createEngineDevice(const irr::SIrrlichtCreationParameters& params)
 {
-    return irr::createDeviceEx(params);
-}
-
-irr::IrrlichtDevice* createEngineDevice(irr::core::dimension2du screenSize, irr::video::E_DRIVER_TYPE driver)
-{
-    irr::SIrrlichtCreationParameters params;
-    params.DriverType = driver;
-    params.WindowSize = screenSize;
-    return createEngineDevice(params);
+    return EngineRef<irr::IrrlichtDevice>(irr::createDeviceEx(params), false);
 }
 
 } // namespace platform

@@ -1,20 +1,14 @@
 #pragma once
 
-#include <EDriverTypes.h>
-#include <dimension2d.h>
+#include "platform/EngineRef.h"
 
-namespace irr {
-class IrrlichtDevice;
-struct SIrrlichtCreationParameters;
-} // namespace irr
+#include <IrrlichtDevice.h>
+#include <SIrrCreationParameters.h>
 
 namespace platform {
 
-//! The engine's device factory; caller drops; null when no device comes up.
-irr::IrrlichtDevice* createEngineDevice(const irr::SIrrlichtCreationParameters& params);
-
-//! A device of the given screen size, headless by default; caller drops.
-irr::IrrlichtDevice* createEngineDevice(irr::core::dimension2du screenSize,
-                                        irr::video::E_DRIVER_TYPE driver = irr::video::EDT_NULL);
+//! The engine's device factory for programs that set up their own window;
+//! the holder drops it; empty when no device comes up.
+EngineRef<irr::IrrlichtDevice> createEngineDevice(const irr::SIrrlichtCreationParameters& params);
 
 } // namespace platform

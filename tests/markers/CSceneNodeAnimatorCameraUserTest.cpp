@@ -1,6 +1,6 @@
 #include "markers/CSceneNodeAnimatorCameraUser.h"
 
-#include "platform/EngineDevice.h"
+#include "platform/NullDevice.h"
 #include "tests/markers/CameraTestSupport.h"
 
 #include <ICameraSceneNode.h>
@@ -26,8 +26,8 @@ class CSceneNodeAnimatorCameraUserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device_ = platform::createEngineDevice(irr::core::dimension2du(1280, 1024));
-        ASSERT_NE(device_, nullptr);
+        device_ = platform::createNullDevice(irr::core::dimension2du(1280, 1024));
+        ASSERT_TRUE(device_);
         scene_ = device_->getSceneManager();
         camera_ = scene_->addCameraSceneNode(nullptr, vector3df(0.f, 0.f, -50.f), vector3df(0.f, 0.f, 0.f), -1, true);
         cursor_ = new FakeCursor;
@@ -41,8 +41,6 @@ protected:
             orbit_->drop();
         if (cursor_)
             cursor_->drop();
-        if (device_)
-            device_->drop();
     }
 
     //! Animates, then lets the camera rebuild its view as a drawn frame would.
@@ -60,7 +58,7 @@ protected:
     }
     f32 distance() const { return camera_->getPosition().getDistanceFrom(camera_->getTarget()); }
 
-    irr::IrrlichtDevice* device_ = nullptr;
+    platform::EngineRef<irr::IrrlichtDevice> device_;
     irr::scene::ISceneManager* scene_ = nullptr;
     irr::scene::ICameraSceneNode* camera_ = nullptr;
     FakeCursor* cursor_ = nullptr;

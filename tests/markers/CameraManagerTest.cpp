@@ -1,7 +1,7 @@
 #include "markers/CameraManager.h"
 
 #include "canvas/CanvasManager.h"
-#include "platform/EngineDevice.h"
+#include "platform/NullDevice.h"
 
 #include <ICameraSceneNode.h>
 #include <ISceneManager.h>
@@ -19,17 +19,15 @@ class CameraManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device_ = platform::createEngineDevice(irr::core::dimension2du(1280, 1024));
-        ASSERT_NE(device_, nullptr);
-        cameras_.reset(new CameraManager(device_));
+        device_ = platform::createNullDevice(irr::core::dimension2du(1280, 1024));
+        ASSERT_TRUE(device_);
+        cameras_.reset(new CameraManager(device_.get()));
     }
 
     void TearDown() override
     {
         if (cameras_)
             cameras_->releaseDevice();
-        if (device_)
-            device_->drop();
     }
 
     //! One engine frame's animation of both cameras.
@@ -47,7 +45,7 @@ protected:
 
     irr::f32 viewWidth() const { return 2.f / cameras_->canvasCamera()->getProjectionMatrix()[0]; }
 
-    irr::IrrlichtDevice* device_ = nullptr;
+    platform::EngineRef<irr::IrrlichtDevice> device_;
     std::unique_ptr<CameraManager> cameras_;
     irr::u32 now_ = 1000;
 };
@@ -120,8 +118,7 @@ TEST_F(CameraManagerTest, SignalsAreHarmlessOnceTheDeviceIsGone)
 {
     cameras_->releaseDevice();
     EXPECT_EQ(cameras_->canvasCamera(), nullptr);
-    device_->drop(); // the scene graph and the controller go with it
-    device_ = nullptr;
+    device_.reset(); // the scene graph and the controller go with it
     cameras_->viewportChanged_(irr::core::rect<irr::s32>(0, 0, 10, 10));
     cameras_->snapTo_(aabbox3df());
     cameras_->focusOn_(aabbox3df());

@@ -112,7 +112,7 @@ int main()
     params.WindowSize = irr::core::dimension2du(1280, 1024);
     params.Bits = 32;
     params.EventReceiver = &republisher;
-    irr::IrrlichtDevice* device = platform::createEngineDevice(params);
+    const platform::EngineRef<irr::IrrlichtDevice> device = platform::createEngineDevice(params);
     if (!device) {
         std::cerr << "no OpenGL device" << std::endl;
         return 1;
@@ -121,7 +121,7 @@ int main()
     irr::scene::ISceneManager* scene = device->getSceneManager();
     addQuad(scene, makeTexture(driver));
 
-    CameraManager cameras(device);
+    CameraManager cameras(device.get());
     CanvasManager::instance().relayout(nullptr); // no canvases: the layout is (-1, -1)-(1, 1)
     cameras.viewportChanged_(irr::core::rect<irr::s32>(0, 0, 1280, 1024));
     cameras.refresh_();
@@ -142,6 +142,5 @@ int main()
         }
     }
     cameras.releaseDevice();
-    device->drop();
     return 0;
 }

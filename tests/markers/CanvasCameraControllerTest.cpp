@@ -2,7 +2,7 @@
 
 #include "app/SignalManager.h"
 #include "canvas/CanvasManagerImpl.h"
-#include "platform/EngineDevice.h"
+#include "platform/NullDevice.h"
 #include "tests/markers/CameraTestSupport.h"
 
 #include <ICameraSceneNode.h>
@@ -32,8 +32,8 @@ class CanvasCameraControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        device_ = platform::createEngineDevice(irr::core::dimension2du(1280, 1024));
-        ASSERT_NE(device_, nullptr);
+        device_ = platform::createNullDevice(irr::core::dimension2du(1280, 1024));
+        ASSERT_TRUE(device_);
         scene_ = device_->getSceneManager();
         camera_ = scene_->addCameraSceneNode(nullptr, vector3df(0.f, 0.f, -50.f), vector3df(0.f, 0.f, 0.f), -1, true);
         cursor_ = new FakeCursor;
@@ -48,8 +48,6 @@ protected:
             controller_->drop();
         if (cursor_)
             cursor_->drop();
-        if (device_)
-            device_->drop();
     }
 
     void frame(u32 at) { controller_->animateNode(camera_, at); }
@@ -71,7 +69,7 @@ protected:
         return scene_->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(point, camera_);
     }
 
-    irr::IrrlichtDevice* device_ = nullptr;
+    platform::EngineRef<irr::IrrlichtDevice> device_;
     irr::scene::ISceneManager* scene_ = nullptr;
     irr::scene::ICameraSceneNode* camera_ = nullptr;
     FakeCursor* cursor_ = nullptr;
