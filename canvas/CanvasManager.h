@@ -1,15 +1,34 @@
 #pragma once
 
+#include "app/Signals.h"
+
+#include <aabbox3d.h>
+#include <rect.h>
+#include <vector3d.h>
+
+#include <cstddef>
+
 class CanvasNode;
+namespace irr { namespace scene { class ISceneNode; } }
 
 //! Owns the canvases, their display order, the layout and the edit type.
 class CanvasManager {
 public:
+    //! Fired at the end of every relayout: how far the focus node moved, and
+    //! the rectangle (x/y of the box) that all canvases cover.
+    using LayoutSignal = Signal<void(const irr::core::vector3df&, const irr::core::rect<irr::f32>&)>;
+
     static CanvasManager& instance();
     virtual ~CanvasManager() = default;
 
+    virtual LayoutSignal& layoutSignal() = 0;
+    //! Box of all canvases as of the last relayout.
+    virtual const irr::core::aabbox3d<irr::f32>& getBounds() const = 0;
+    virtual std::size_t canvasCount() const = 0;
+    //! Borrowed (the manager owns the canvases); null when index is out of range.
+    virtual CanvasNode* canvasAt(irr::s32 index) = 0;
     //! Releases every canvas.
     virtual void releaseAll() = 0;
-    //! Lays the canvases out in a row and fires the layout signal.
-    virtual void relayout(CanvasNode* focus) = 0;
+    //! Lays the canvases out in a row and fires the layout signal; focus may be null.
+    virtual void relayout(irr::scene::ISceneNode* focus) = 0;
 };

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-EngineRef<irr::IrrlichtDevice> createNullDevice()
+EngineRef<irr::IrrlichtDevice> createNullDevice(irr::core::dimension2du screenSize)
 {
-    return EngineRef<irr::IrrlichtDevice>(irr::createDevice(irr::video::EDT_NULL), false);
+    return EngineRef<irr::IrrlichtDevice>(irr::createDevice(irr::video::EDT_NULL, screenSize), false);
 }
 
 } // namespace platform

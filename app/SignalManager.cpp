@@ -1,0 +1,5 @@
+#include "app/SignalManager.h"
+
+#include "platform/Singleton.h"
+
+SignalManager& SignalManager::instance() { return platform::Singleton<SignalManager>::Instance(); }

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A wheel turn zooms the canvas camera about the window centre, and a
+# Control+drag pans it so that the quad follows the mouse.
+set -euo pipefail
+. "$VELMO_SOURCE_DIR/tests/e2e/lib.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+"$VELMO_TEST_DIR/velmo_camera_view" >"$out/log" 2>&1 &
+VELMO_PID=$!
+wait_window
+for _ in $(seq 100); do grep -q READY "$out/log" && break; sleep 0.1; done
+grep -q READY "$out/log" || fail "the program never settled: $(cat "$out/log")"
+
+# edges <png>: "left right boundary top" of the quad: its first and last pixel
+# on row 512, the first blue pixel on that row, and its first pixel in the
+# column 40 px left of the boundary.
+edges() {
+  local row col boundary
+  row=$(convert "$1" -crop 1280x1+0+512 +repage -depth 8 txt:- | tail -n +2)
+  read -r left right boundary < <(echo "$row" | awk -F'[,:]' '
+    { x = $1; c = tolower($0); grey = index(c, "#646464") > 0; blue = index(c, "#3232c8") > 0 }
+    !grey && l == "" { l = x } !grey { r = x } blue && b == "" { b = x }
+    END { print l, r, b }')
+  col=$(convert "$1" -crop 1x1024+$((boundary - 40))+0 +repage -depth 8 txt:- | tail -n +2)
+  top=$(echo "$col" | awk -F'[,:]' '{ c = tolower($0) } index(c, "#646464") == 0 { print $2; exit }')
+  echo "$left $right $boundary $top"
+}
+
+xdotool mousemove 640 512
+sleep 0.5
+import -window root "$out/start.png"
+read -r l0 r0 b0 t0 < <(edges "$out/start.png")
+echo "start: left $l0 right $r0 boundary $b0 top $t0"
+# 2.5 x 2 world units on screen: the 1.6 x 1.2 quad spans x 230..1049, y 205..818.
+[ $((l0 - 230)) -ge -3 ] && [ $((l0 - 230)) -le 3 ] || fail "quad starts at x $l0"
+[ $((b0 - 640)) -ge -3 ] && [ $((b0 - 640)) -le 3 ] || fail "quad centre at x $b0"
+
+xdotool click --repeat 5 --delay 80 5 # five steps towards the scene
+sleep 1
+import -window root "$out/zoomed.png"
+read -r l1 r1 b1 t1 < <(edges "$out/zoomed.png")
+echo "zoomed: left $l1 right $r1 boundary $b1 top $t1"
+# Zoom factor 0.95: the view shrinks to 0.9025 and the quad grows about the centre.
+[ $((l1 - 186)) -ge -3 ] && [ $((l1 - 186)) -le 3 ] || fail "zoomed quad starts at x $l1"
+[ $((r1 - r0)) -ge 40 ] || fail "zoomed quad ends at x $r1 (was $r0)"
+[ $((t0 - t1)) -ge 30 ] || fail "zoomed quad top at y $t1 (was $t0)"
+[ $((b1 - 640)) -ge -3 ] && [ $((b1 - 640)) -le 3 ] || fail "zoom moved the centre to x $b1"
+
+xdotool mousemove 640 400
+sleep 0.3
+xdotool keydown ctrl
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+xdotool mousemove 740 450
+sleep 0.3
+xdotool mousemove 840 500
+sleep 0.3
+xdotool mouseup 1
+sleep 0.2
+xdotool keyup ctrl
+sleep 0.5
+import -window root "$out/panned.png"
+read -r l2 r2 b2 t2 < <(edges "$out/panned.png")
+echo "panned: left $l2 right $r2 boundary $b2 top $t2"
+[ $((l2 - l1 - 200)) -ge -3 ] && [ $((l2 - l1 - 200)) -le 3 ] || fail "pan moved the left edge from $l1 to $l2"
+[ $((b2 - b1 - 200)) -ge -3 ] && [ $((b2 - b1 - 200)) -le 3 ] || fail "pan moved the centre from $b1 to $b2"
+[ $((t2 - t1 - 100)) -ge -3 ] && [ $((t2 - t1 - 100)) -le 3 ] || fail "pan moved the top from $t1 to $t2"
+
+# A plain drag (no Control) leaves the view alone.
+xdotool mousedown 1 mousemove 400 300 mouseup 1
+sleep 0.5
+import -window root "$out/plain.png"
+read -r l3 r3 b3 t3 < <(edges "$out/plain.png")
+[ "$l3 $b3 $t3" = "$l2 $b2 $t2" ] || fail "a drag without Control moved the view: $l3 $b3 $t3"
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT"
+if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHOT_DIR/"; fi
+echo "PASS"
