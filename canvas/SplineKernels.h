@@ -1,0 +1,31 @@
+#pragma once
+
+// The inner loops of the thin-plate-spline morpher, vectorised. Every lane
+// does plain IEEE double arithmetic in the same order as the scalar form, so
+// results do not depend on the lane width the processor offers (SSE2 always,
+// AVX2 when present).
+
+#include <cstddef>
+
+struct MorphAnchor;
+
+//! Restricts the loops to SSE2 (true) or lets them use the widest lanes the
+//! processor has (false, the default). For tests that compare the two.
+void restrictSplineLanesToSse2(bool only);
+
+//! Points handed to evaluateSpline come in blocks of this many.
+constexpr std::size_t splineBlock = 4;
+
+//! Crout step for column i of the column-major m x m matrix w: entry l of the
+//! column loses the sum over k < min(i, l) of w(l, k) * w(k, i), each sum built
+//! in order of k from 0. sum is scratch space of m doubles.
+void croutUpdateColumn(double* w, std::size_t m, std::size_t i, double* sum);
+
+//! out[j] = U(|(xs[j], ys[j]) - (x, y)|) for j < count, with U(r) = r² ln r.
+void kernelRow(const double* xs, const double* ys, std::size_t count, double x, double y, double* out);
+
+//! Replaces each of the count points (xs[j], ys[j]) by the spline value there:
+//! the point, plus the affine terms, plus the anchors' weighted kernel terms in
+//! anchor order. count must be a multiple of splineBlock.
+void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                    double* xs, double* ys, std::size_t count);

@@ -1,0 +1,240 @@
+#include "canvas/ThinPlateSplineMorpher.h"
+
+#include "canvas/MorphablePlane.h"
+#include "canvas/SplineKernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <iostream>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+//! The work of luSolve on a column-major m x m matrix w (replaced by its LU
+//! factors) and a row-major m x q right-hand side b. Writes the solution to x
+//! and returns 0, or returns 1 for a singular matrix (x is then undefined).
+int factorAndSolve(std::vector<double>& w, std::size_t m, const std::vector<double>& b, std::size_t q,
+                   std::vector<double>& x)
+{
+    double largest = 0.0;
+    for (double v : w) {
+        if (!std::isfinite(v))
+            return 1;
+        largest = std::max(largest, std::fabs(v));
+    }
+    // Pivots at or below this are rounding noise of a singular matrix.
+    const double negligible = static_cast<double>(m) * std::numeric_limits<double>::epsilon() * largest;
+
+    std::vector<std::size_t> perm(m);
+    std::iota(perm.begin(), perm.end(), std::size_t{0});
+    std::vector<double> sum(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        croutUpdateColumn(w.data(), m, i, sum.data());
+        double* column = &w[i * m];
+
+        std::size_t pivotRow = i;
+        double pivotSize = std::fabs(column[i]);
+        for (std::size_t r = i + 1; r < m; ++r) {
+            if (std::fabs(column[r]) > pivotSize) {
+                pivotSize = std::fabs(column[r]);
+                pivotRow = r;
+            }
+        }
+        if (pivotRow != i) {
+            for (std::size_t c = 0; c < m; ++c)
+                std::swap(w[c * m + i], w[c * m + pivotRow]);
+            std::swap(perm[i], perm[pivotRow]);
+        }
+        if (!(pivotSize > negligible))
+            return 1;
+        const double pivot = column[i];
+        for (std::size_t j = i + 1; j < m; ++j)
+            column[j] /= pivot;
+    }
+
+    x.resize(m * q);
+    for (std::size_t k = 0; k < m; ++k)
+        for (std::size_t c = 0; c < q; ++c)
+            x[k * q + c] = b[perm[k] * q + c];
+    for (std::size_t k = 0; k < m; ++k)
+        for (std::size_t j = k + 1; j < m; ++j)
+            for (std::size_t c = 0; c < q; ++c)
+                x[j * q + c] -= w[k * m + j] * x[k * q + c];
+    for (std::size_t k = m; k-- > 0;) {
+        const double reciprocal = 1.0 / w[k * m + k];
+        for (std::size_t c = 0; c < q; ++c)
+            x[k * q + c] *= reciprocal;
+        for (std::size_t j = 0; j < k; ++j)
+            for (std::size_t c = 0; c < q; ++c)
+                x[j * q + c] -= w[k * m + j] * x[k * q + c];
+    }
+    const bool finite = std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+    return finite ? 0 : 1;
+}
+
+} // namespace
+
+int luSolve(MorphMatrix& a, MorphMatrix& b)
+{
+    const std::size_t m = a.size1();
+    if (a.size2() != m || b.size1() != m)
+        return 2;
+    const std::size_t q = b.size2();
+    std::vector<double> w(m * m);
+    for (std::size_t r = 0; r < m; ++r)
+        for (std::size_t c = 0; c < m; ++c)
+            w[c * m + r] = a(r, c);
+    const std::vector<double> rhs(b.data().begin(), b.data().end());
+    std::vector<double> x;
+    const int result = factorAndSolve(w, m, rhs, q, x);
+    for (std::size_t r = 0; r < m; ++r)
+        for (std::size_t c = 0; c < m; ++c)
+            a(r, c) = w[c * m + r];
+    if (result == 0)
+        std::copy(x.begin(), x.end(), b.data().begin());
+    return result;
+}
+
+void ThinPlateSplineMorpher::load(const std::vector<MorphAnchor>& anchors)
+{
+    anchors_.clear();
+    anchors_.reserve(anchors.size());
+    for (const MorphAnchor& anchor : anchors)
+        anchors_.push_back({anchor.originX, anchor.originY, anchor.destX, anchor.destY, 0.0, 0.0});
+    solve();
+}
+
+void ThinPlateSplineMorpher::solve()
+{
+    const std::size_t n = anchors_.size();
+    if (n <= 2) {
+        reset();
+        return;
+    }
+
+    // The x system L: kernel block K, then rows and columns n, n+1, n+2 holding
+    // 1, x, y. The y system is L with the last two rows and columns traded, so
+    // one factorisation serves both: L solved for the y displacements gives
+    // the y solution with its last two entries traded. L is symmetric, so its
+    // row-major and column-major forms are the same array.
+    const std::size_t m = n + 3;
+    std::vector<double> originX(n), originY(n);
+    std::vector<double> rhs(m * 2, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        originX[i] = anchors_[i].originX;
+        originY[i] = anchors_[i].originY;
+        rhs[i * 2] = anchors_[i].destX - anchors_[i].originX;
+        rhs[i * 2 + 1] = anchors_[i].destY - anchors_[i].originY;
+    }
+
+    // The diagonal is alpha² times the smoothing factor, alpha being the mean
+    // distance over all ordered pairs of origins.
+    double diagonal = 0.0;
+    if (regularization_ != 0.0) {
+        double distanceSum = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 1; j < n; ++j)
+                distanceSum += 2.0 * std::hypot(originX[i] - originX[j], originY[i] - originY[j]);
+        const double alpha = distanceSum / static_cast<double>(n * n);
+        diagonal = alpha * alpha * regularization_;
+    }
+
+    std::vector<double> l(m * m, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        double* row = &l[i * m];
+        row[i] = diagonal;
+        kernelRow(&originX[i + 1], &originY[i + 1], n - i - 1, originX[i], originY[i], row + i + 1);
+        for (std::size_t j = i + 1; j < n; ++j)
+            l[j * m + i] = row[j];
+        row[n] = l[n * m + i] = 1.0;
+        row[n + 1] = l[(n + 1) * m + i] = originX[i];
+        row[n + 2] = l[(n + 2) * m + i] = originY[i];
+    }
+    std::vector<double> kernel(n * n); // K, kept for the bending energy
+    for (std::size_t i = 0; i < n; ++i)
+        std::copy_n(&l[i * m], n, &kernel[i * n]);
+
+    std::vector<double> solution;
+    if (factorAndSolve(l, m, rhs, 2, solution) != 0) {
+        std::cerr << "Singular matrix! Aborting." << std::endl;
+        reset();
+        return;
+    }
+
+    const double* x = &solution[0];
+    affine_[0][0] = x[n * 2];
+    affine_[0][1] = x[(n + 1) * 2];
+    affine_[0][2] = x[(n + 2) * 2];
+    affine_[1][0] = x[n * 2 + 1];
+    affine_[1][1] = x[(n + 2) * 2 + 1];
+    affine_[1][2] = x[(n + 1) * 2 + 1];
+    for (std::size_t i = 0; i < n; ++i) {
+        anchors_[i].weightX = x[i * 2];
+        anchors_[i].weightY = x[i * 2 + 1];
+    }
+    // wᵀ K w per axis.
+    double energy[2] = {0.0, 0.0};
+    for (std::size_t i = 0; i < n; ++i) {
+        double rowX = 0.0;
+        double rowY = 0.0;
+        for (std::size_t j = 0; j < n; ++j) {
+            rowX += kernel[i * n + j] * x[j * 2];
+            rowY += kernel[i * n + j] * x[j * 2 + 1];
+        }
+        energy[0] += x[i * 2] * rowX;
+        energy[1] += x[i * 2 + 1] * rowY;
+    }
+    bendingEnergy_[0] = energy[0];
+    bendingEnergy_[1] = energy[1];
+    fitted_ = true;
+}
+
+void ThinPlateSplineMorpher::reset()
+{
+    for (MorphAnchor& anchor : anchors_)
+        anchor.weightX = anchor.weightY = 0.0;
+    for (auto& axis : affine_)
+        std::fill(std::begin(axis), std::end(axis), 0.0);
+    bendingEnergy_[0] = bendingEnergy_[1] = 0.0;
+    fitted_ = false;
+}
+
+ThinPlateSplineMorpher::Point ThinPlateSplineMorpher::evaluate(const Point& p) const
+{
+    double xs[splineBlock];
+    double ys[splineBlock];
+    std::fill(std::begin(xs), std::end(xs), p.X);
+    std::fill(std::begin(ys), std::end(ys), p.Y);
+    evaluateSpline(anchors_.data(), anchors_.size(), affine_, xs, ys, splineBlock);
+    return Point(xs[0], ys[0]);
+}
+
+ThinPlateSplineMorpher::Point ThinPlateSplineMorpher::morphPoint(const Point& p) const
+{
+    return fitted_ && anchors_.size() >= 3 ? evaluate(p) : p;
+}
+
+void ThinPlateSplineMorpher::applyToMesh(const MorphablePlane& source, MorphablePlane& destination) const
+{
+    destination.vertices_ = source.vertices_;
+    destination.indices_ = source.indices_;
+    if (!fitted_ || anchors_.size() < 3)
+        return;
+    const std::size_t count = destination.vertices_.size();
+    const std::size_t padded = (count + splineBlock - 1) / splineBlock * splineBlock;
+    std::vector<double> xs(padded, 0.0);
+    std::vector<double> ys(padded, 0.0);
+    for (std::size_t v = 0; v < count; ++v) {
+        xs[v] = destination.vertices_[static_cast<irr::u32>(v)].Pos.X;
+        ys[v] = destination.vertices_[static_cast<irr::u32>(v)].Pos.Y;
+    }
+    evaluateSpline(anchors_.data(), anchors_.size(), affine_, xs.data(), ys.data(), padded);
+    for (std::size_t v = 0; v < count; ++v) {
+        irr::core::vector3df& position = destination.vertices_[static_cast<irr::u32>(v)].Pos;
+        position.X = static_cast<float>(xs[v]);
+        position.Y = static_cast<float>(ys[v]);
+    }
+}

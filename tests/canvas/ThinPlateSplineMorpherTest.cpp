@@ -1,0 +1,449 @@
+#include "canvas/MorphablePlane.h"
+#include "canvas/SplineKernels.h"
+#include "canvas/ThinPlateSplineMorpher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Point = ThinPlateSplineMorpher::Point;
+
+const std::string singularMessage = "Singular matrix! Aborting.\n";
+
+MorphAnchor anchor(double ox, double oy, double dx, double dy) { return {ox, oy, dx, dy, 0.0, 0.0}; }
+
+std::vector<MorphAnchor> randomAnchors(int count, unsigned seed, double spread = 1.0)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> position(-0.5 * spread, 0.5 * spread);
+    std::uniform_real_distribution<double> pull(-0.1 * spread, 0.1 * spread);
+    std::vector<MorphAnchor> anchors;
+    for (int i = 0; i < count; ++i) {
+        const double x = position(random);
+        const double y = position(random);
+        anchors.push_back(anchor(x, y, x + pull(random), y + pull(random)));
+    }
+    return anchors;
+}
+
+//! Loads the anchors and returns what the solve wrote to standard error.
+std::string loadCapturingErrors(ThinPlateSplineMorpher& morpher, const std::vector<MorphAnchor>& anchors)
+{
+    testing::internal::CaptureStderr();
+    morpher.load(anchors);
+    return testing::internal::GetCapturedStderr();
+}
+
+bool isIdentityState(const ThinPlateSplineMorpher& morpher)
+{
+    for (const MorphAnchor& a : morpher.anchors())
+        if (a.weightX != 0.0 || a.weightY != 0.0)
+            return false;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (morpher.bendingEnergy(axis) != 0.0)
+            return false;
+        for (int term = 0; term < 3; ++term)
+            if (morpher.affine(axis, term) != 0.0)
+                return false;
+    }
+    return true;
+}
+
+const Point probes[] = {{0.0, 0.0}, {0.25, -0.4}, {-0.37, 0.11}, {2.0, 3.0}};
+
+// Direct evaluation of the sums of the spline, independent of the morpher.
+double sum(const ThinPlateSplineMorpher& morpher, double (*term)(const MorphAnchor&))
+{
+    double total = 0.0;
+    for (const MorphAnchor& a : morpher.anchors())
+        total += term(a);
+    return total;
+}
+
+double weightMagnitude(const ThinPlateSplineMorpher& morpher)
+{
+    return sum(morpher, [](const MorphAnchor& a) { return std::fabs(a.weightX) + std::fabs(a.weightY); });
+}
+
+} // namespace
+
+TEST(ThinPlateSplineMorpher, FewerThanThreeAnchorsGiveTheIdentitySilently)
+{
+    const std::vector<MorphAnchor> all = {anchor(0.1, 0.2, 0.4, -0.3), anchor(-0.2, 0.1, 0.0, 0.0)};
+    for (std::size_t count = 0; count <= all.size(); ++count) {
+        ThinPlateSplineMorpher morpher;
+        const std::vector<MorphAnchor> anchors(all.begin(), all.begin() + count);
+        EXPECT_EQ(loadCapturingErrors(morpher, anchors), "") << count << " anchors";
+        EXPECT_TRUE(isIdentityState(morpher)) << count << " anchors";
+        for (const Point& p : probes)
+            EXPECT_EQ(morpher.morphPoint(p), p) << count << " anchors";
+    }
+}
+
+TEST(ThinPlateSplineMorpher, ThreeAnchorsGiveTheirAffineMap)
+{
+    // dest = M * origin + t
+    const double m[2][2] = {{1.2, -0.3}, {0.4, 0.9}};
+    const double t[2] = {0.05, -0.02};
+    auto map = [&](const Point& p) {
+        return Point(m[0][0] * p.X + m[0][1] * p.Y + t[0], m[1][0] * p.X + m[1][1] * p.Y + t[1]);
+    };
+    std::vector<MorphAnchor> anchors;
+    for (const Point& o : {Point(-0.4, -0.3), Point(0.35, -0.1), Point(0.05, 0.45)}) {
+        const Point d = map(o);
+        anchors.push_back(anchor(o.X, o.Y, d.X, d.Y));
+    }
+    ThinPlateSplineMorpher morpher;
+    EXPECT_EQ(loadCapturingErrors(morpher, anchors), "");
+    EXPECT_LT(weightMagnitude(morpher), 1e-12);
+    for (const Point& p : probes) {
+        const Point expected = map(p);
+        const Point got = morpher.morphPoint(p);
+        EXPECT_NEAR(got.X, expected.X, 1e-12);
+        EXPECT_NEAR(got.Y, expected.Y, 1e-12);
+    }
+    // The affine terms are displacements: own-coordinate term of x is m00 - 1,
+    // and y's other-coordinate term is m10.
+    EXPECT_NEAR(morpher.affine(0, 0), t[0], 1e-12);
+    EXPECT_NEAR(morpher.affine(0, 1), m[0][0] - 1.0, 1e-12);
+    EXPECT_NEAR(morpher.affine(0, 2), m[0][1], 1e-12);
+    EXPECT_NEAR(morpher.affine(1, 0), t[1], 1e-12);
+    EXPECT_NEAR(morpher.affine(1, 1), m[1][1] - 1.0, 1e-12);
+    EXPECT_NEAR(morpher.affine(1, 2), m[1][0], 1e-12);
+}
+
+TEST(ThinPlateSplineMorpher, InterpolatesEveryOriginWithBalancedWeights)
+{
+    struct Case {
+        const char* name;
+        int count;
+        double spread;
+    };
+    const Case cases[] = {
+        {"20 anchors over the canvas", 20, 1.0},
+        {"300 anchors over the canvas", 300, 1.0},
+        {"20 anchors in a small patch", 20, 0.01},
+        {"20 anchors over a large area", 20, 100.0},
+    };
+    for (const Case& c : cases) {
+        ThinPlateSplineMorpher morpher;
+        EXPECT_EQ(loadCapturingErrors(morpher, randomAnchors(c.count, 7, c.spread)), "") << c.name;
+        for (const MorphAnchor& a : morpher.anchors()) {
+            const Point got = morpher.morphPoint(Point(a.originX, a.originY));
+            EXPECT_NEAR(got.X, a.destX, 1e-9 * c.spread) << c.name;
+            EXPECT_NEAR(got.Y, a.destY, 1e-9 * c.spread) << c.name;
+        }
+        const double scale = weightMagnitude(morpher) * c.spread;
+        EXPECT_GT(scale, 0.0) << c.name;
+        EXPECT_NEAR(sum(morpher, [](const MorphAnchor& a) { return a.weightX; }), 0.0, 1e-9 * scale) << c.name;
+        EXPECT_NEAR(sum(morpher, [](const MorphAnchor& a) { return a.weightY; }), 0.0, 1e-9 * scale) << c.name;
+        EXPECT_NEAR(sum(morpher, [](const MorphAnchor& a) { return a.weightX * a.originX; }), 0.0, 1e-9 * scale)
+            << c.name;
+        EXPECT_NEAR(sum(morpher, [](const MorphAnchor& a) { return a.weightX * a.originY; }), 0.0, 1e-9 * scale)
+            << c.name;
+        EXPECT_NEAR(sum(morpher, [](const MorphAnchor& a) { return a.weightY * a.originX; }), 0.0, 1e-9 * scale)
+            << c.name;
+        EXPECT_NEAR(sum(morpher, [](const MorphAnchor& a) { return a.weightY * a.originY; }), 0.0, 1e-9 * scale)
+            << c.name;
+    }
+}
+
+TEST(ThinPlateSplineMorpher, SharedFactorisationMatchesOneSystemPerAxis)
+{
+    ThinPlateSplineMorpher morpher;
+    const std::vector<MorphAnchor> anchors = randomAnchors(20, 11);
+    morpher.load(anchors);
+    const std::size_t n = anchors.size();
+    for (int axis = 0; axis < 2; ++axis) {
+        // The system of one axis as laid out for it alone: own coordinate in
+        // row and column n+1, the other in n+2.
+        auto own = [&](const MorphAnchor& a) { return axis == 0 ? a.originX : a.originY; };
+        auto other = [&](const MorphAnchor& a) { return axis == 0 ? a.originY : a.originX; };
+        MorphMatrix l(n + 3, n + 3, 0.0);
+        MorphMatrix b(n + 3, 1, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+                const double r = std::hypot(anchors[i].originX - anchors[j].originX,
+                                            anchors[i].originY - anchors[j].originY);
+                l(i, j) = r == 0.0 ? 0.0 : r * r * std::log(r);
+            }
+            l(i, n) = l(n, i) = 1.0;
+            l(i, n + 1) = l(n + 1, i) = own(anchors[i]);
+            l(i, n + 2) = l(n + 2, i) = other(anchors[i]);
+            b(i, 0) = axis == 0 ? anchors[i].destX - anchors[i].originX : anchors[i].destY - anchors[i].originY;
+        }
+        ASSERT_EQ(luSolve(l, b), 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const MorphAnchor& a = morpher.anchors()[i];
+            EXPECT_NEAR(axis == 0 ? a.weightX : a.weightY, b(i, 0), 1e-9) << "axis " << axis;
+        }
+        for (int term = 0; term < 3; ++term)
+            EXPECT_NEAR(morpher.affine(axis, term), b(n + term, 0), 1e-9) << "axis " << axis << " term " << term;
+
+        // Bending energy wᵀ K w, positive for a bent fit.
+        double energy = 0.0;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                energy += b(i, 0) * b(j, 0) *
+                          thinPlateKernel(std::pow(anchors[i].originX - anchors[j].originX, 2) +
+                                          std::pow(anchors[i].originY - anchors[j].originY, 2));
+        EXPECT_GT(morpher.bendingEnergy(axis), 0.0);
+        EXPECT_NEAR(morpher.bendingEnergy(axis), energy, 1e-9 * energy) << "axis " << axis;
+    }
+}
+
+TEST(ThinPlateSplineMorpher, DestinationsOnTheirOriginsGiveTheIdentity)
+{
+    std::vector<MorphAnchor> anchors = randomAnchors(12, 3);
+    for (MorphAnchor& a : anchors) {
+        a.destX = a.originX;
+        a.destY = a.originY;
+    }
+    ThinPlateSplineMorpher morpher;
+    EXPECT_EQ(loadCapturingErrors(morpher, anchors), "");
+    EXPECT_TRUE(isIdentityState(morpher));
+    for (const Point& p : probes)
+        EXPECT_EQ(morpher.morphPoint(p), p);
+}
+
+TEST(ThinPlateSplineMorpher, SingularSystemsReportOnceAndGiveTheIdentity)
+{
+    struct Case {
+        const char* name;
+        std::vector<MorphAnchor> anchors;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"all origins with y = 0",
+         {anchor(-0.3, 0.0, -0.2, 0.1), anchor(0.0, 0.0, 0.1, 0.0), anchor(0.4, 0.0, 0.3, -0.1)}},
+        {"coincident origins",
+         {anchor(0.1, 0.2, 0.0, 0.2), anchor(0.1, 0.2, 0.3, 0.1), anchor(-0.3, 0.4, -0.3, 0.3),
+          anchor(0.2, -0.4, 0.2, -0.4)}},
+        {"collinear origins on a slanted line",
+         {anchor(-0.3, -0.7, -0.2, -0.6), anchor(0.1, 0.3, 0.1, 0.25), anchor(0.2, 0.55, 0.3, 0.5),
+          anchor(0.37, 0.975, 0.4, 1.0)}},
+        {"a destination out of range on y only",
+         {anchor(-0.3, -0.2, -0.2, -0.1), anchor(0.3, -0.1, 0.25, -0.1), anchor(0.0, 0.4, 0.1, inf)}},
+        {"an origin out of range", {anchor(-0.3, -0.2, 0, 0), anchor(0.3, -0.1, 0, 0), anchor(inf, 0.4, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        ThinPlateSplineMorpher morpher;
+        morpher.load(randomAnchors(10, 5)); // a fit in place before, to be wiped
+        ASSERT_FALSE(isIdentityState(morpher));
+        EXPECT_EQ(loadCapturingErrors(morpher, c.anchors), singularMessage) << c.name;
+        EXPECT_TRUE(isIdentityState(morpher)) << c.name;
+        ASSERT_EQ(morpher.anchors().size(), c.anchors.size()) << c.name;
+        for (std::size_t i = 0; i < c.anchors.size(); ++i)
+            EXPECT_EQ(morpher.anchors()[i].destX, c.anchors[i].destX) << c.name;
+        for (const Point& p : probes)
+            EXPECT_EQ(morpher.morphPoint(p), p) << c.name;
+    }
+}
+
+TEST(ThinPlateSplineMorpher, ResetKeepsAnchorsAndGivesTheIdentity)
+{
+    ThinPlateSplineMorpher morpher;
+    morpher.load(randomAnchors(8, 9));
+    ASSERT_NE(morpher.morphPoint(probes[1]), probes[1]);
+    morpher.reset();
+    EXPECT_EQ(morpher.anchors().size(), 8u);
+    EXPECT_TRUE(isIdentityState(morpher));
+    EXPECT_EQ(morpher.morphPoint(probes[1]), probes[1]);
+    morpher.solve();
+    EXPECT_FALSE(isIdentityState(morpher));
+}
+
+TEST(ThinPlateSplineMorpher, ApplyToMeshMovesOnlyPositions)
+{
+    // Five vertices: more than one block of points, and a partial one.
+    MorphablePlane source;
+    for (int v = 0; v < 5; ++v)
+        source.vertices_.push_back(irr::video::S3DVertex(-0.4f + 0.2f * v, 0.3f - 0.15f * v, 0.7f, 0.f, 0.f, -1.f,
+                                                         irr::video::SColor(0x80FF0000u + v), 0.1f * v, 1.f));
+    for (irr::u16 index : {0, 1, 2, 2, 3, 4})
+        source.indices_.push_back(index);
+
+    struct Case {
+        const char* name;
+        std::vector<MorphAnchor> anchors;
+    };
+    const Case cases[] = {{"two anchors", {anchor(0, 0, 0.2, 0.2), anchor(0.3, 0.1, 0.1, 0)}},
+                          {"twelve anchors", randomAnchors(12, 4)}};
+    for (const Case& c : cases) {
+        ThinPlateSplineMorpher morpher;
+        morpher.load(c.anchors);
+        MorphablePlane destination;
+        destination.vertices_.push_back(irr::video::S3DVertex());
+        morpher.applyToMesh(source, destination);
+        ASSERT_EQ(destination.vertices_.size(), source.vertices_.size()) << c.name;
+        ASSERT_EQ(destination.indices_.size(), source.indices_.size()) << c.name;
+        for (irr::u32 i = 0; i < source.indices_.size(); ++i)
+            EXPECT_EQ(destination.indices_[i], source.indices_[i]) << c.name;
+        for (irr::u32 v = 0; v < source.vertices_.size(); ++v) {
+            const irr::video::S3DVertex& from = source.vertices_[v];
+            const irr::video::S3DVertex& to = destination.vertices_[v];
+            const Point expected = morpher.morphPoint(Point(from.Pos.X, from.Pos.Y));
+            EXPECT_EQ(to.Pos.X, static_cast<float>(expected.X)) << c.name << " vertex " << v;
+            EXPECT_EQ(to.Pos.Y, static_cast<float>(expected.Y)) << c.name << " vertex " << v;
+            EXPECT_EQ(to.Pos.Z, from.Pos.Z) << c.name;
+            EXPECT_EQ(to.Normal, from.Normal) << c.name;
+            EXPECT_EQ(to.Color, from.Color) << c.name;
+            EXPECT_EQ(to.TCoords, from.TCoords) << c.name;
+        }
+    }
+}
+
+TEST(ThinPlateSplineKernel, MatchesRSquaredLogR)
+{
+    struct Case {
+        const char* name;
+        double r2;
+        double tolerance; // relative
+    };
+    const Case cases[] = {
+        {"one", 1.0, 0.0},
+        {"just above one", 1.0 + 1e-12, 4e-16},
+        {"just below one", 1.0 - 1e-12, 4e-16},
+        {"a pixel apart", 1e-6, 4e-16},
+        {"across the canvas", 2.0, 4e-16},
+        {"far apart", 1e300, 4e-16},
+        {"smallest normal", std::numeric_limits<double>::min(), 4e-16},
+        {"subnormal", 1e-310, 1e-12}, // r² itself carries fewer bits
+    };
+    for (const Case& c : cases) {
+        const long double r2 = c.r2;
+        const double expected = static_cast<double>(0.5L * r2 * std::log(r2));
+        EXPECT_NEAR(thinPlateKernel(c.r2), expected, c.tolerance * std::fabs(expected)) << c.name;
+    }
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+    for (int i = 0; i < 10000; ++i) {
+        const double r2 = std::exp(exponent(random));
+        const long double wide = r2;
+        const double expected = static_cast<double>(0.5L * wide * std::log(wide));
+        ASSERT_NEAR(thinPlateKernel(r2), expected, 4e-16 * std::fabs(expected)) << r2;
+    }
+    EXPECT_EQ(thinPlateKernel(0.0), 0.0);
+    EXPECT_EQ(thinPlateKernel(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(std::isnan(thinPlateKernel(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(LuSolve, PivotsAndTies)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> a; // row-major, square
+        std::vector<double> b;
+        double firstPivot;      // A(0, 0) after the factorisation
+        std::vector<double> x;
+    };
+    const Case cases[] = {
+        {"no swap on a tie with the diagonal row", {1, 2, -1, 1}, {3, 0}, 1, {1, 1}},
+        {"swap to a strictly larger row", {1, 2, 3, 4}, {3, 7}, 3, {1, 1}},
+        {"a tie below the diagonal keeps the earlier row", {0, 1, 1, 2, 0, 1, -2, 1, 2}, {2, 3, 1}, 2, {1, 1, 1}},
+        {"zero on the diagonal", {0, 1, 1, 0}, {2, 3}, 1, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t m = c.b.size();
+        MorphMatrix a(m, m);
+        MorphMatrix b(m, 1);
+        for (std::size_t r = 0; r < m; ++r) {
+            b(r, 0) = c.b[r];
+            for (std::size_t col = 0; col < m; ++col)
+                a(r, col) = c.a[r * m + col];
+        }
+        ASSERT_EQ(luSolve(a, b), 0) << c.name;
+        EXPECT_EQ(a(0, 0), c.firstPivot) << c.name;
+        for (std::size_t r = 0; r < m; ++r)
+            EXPECT_NEAR(b(r, 0), c.x[r], 1e-15) << c.name;
+    }
+
+}
+
+TEST(LuSolve, SolvesSeveralRightHandSides)
+{
+    std::mt19937 random(2);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    const std::size_t m = 40;
+    MorphMatrix a(m, m);
+    MorphMatrix x(m, 3);
+    for (std::size_t r = 0; r < m; ++r) {
+        for (std::size_t c = 0; c < m; ++c)
+            a(r, c) = value(random);
+        for (std::size_t c = 0; c < 3; ++c)
+            x(r, c) = value(random);
+    }
+    MorphMatrix b = boost::numeric::ublas::prod(a, x);
+    ASSERT_EQ(luSolve(a, b), 0);
+    for (std::size_t r = 0; r < m; ++r)
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(b(r, c), x(r, c), 1e-10);
+}
+
+TEST(LuSolve, FailuresLeaveTheRightHandSide)
+{
+    struct Case {
+        const char* name;
+        std::size_t rows, columns, rhsRows;
+        std::vector<double> a;
+        int result;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"exactly singular", 2, 2, 2, {1, 2, 2, 4}, 1},
+        {"singular up to rounding", 3, 3, 3, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}, 1},
+        {"all zero", 2, 2, 2, {0, 0, 0, 0}, 1},
+        {"not a number", 2, 2, 2, {1, nan, 0, 1}, 1},
+        {"right-hand side too short", 3, 3, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2},
+        {"not square", 2, 3, 2, {1, 0, 0, 0, 1, 0}, 2},
+    };
+    for (const Case& c : cases) {
+        MorphMatrix a(c.rows, c.columns);
+        for (std::size_t i = 0; i < c.a.size(); ++i)
+            a(i / c.columns, i % c.columns) = c.a[i];
+        MorphMatrix b(c.rhsRows, 1);
+        for (std::size_t r = 0; r < c.rhsRows; ++r)
+            b(r, 0) = 1.0 + r;
+        const MorphMatrix aBefore = a;
+        const MorphMatrix bBefore = b;
+        EXPECT_EQ(luSolve(a, b), c.result) << c.name;
+        for (std::size_t r = 0; r < c.rhsRows; ++r)
+            EXPECT_EQ(b(r, 0), bBefore(r, 0)) << c.name;
+        if (c.result == 2) {
+            for (std::size_t i = 0; i < c.a.size(); ++i)
+                EXPECT_EQ(a(i / c.columns, i % c.columns), aBefore(i / c.columns, i % c.columns)) << c.name;
+        }
+    }
+}
+
+TEST(ThinPlateSplineMorpher, ResultsDoNotDependOnTheLaneWidth)
+{
+    MorphablePlane source;
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j)
+            source.vertices_.push_back(irr::video::S3DVertex(-0.5f + j / 6.f, -0.5f + i / 6.f, 0.f, 0.f, 0.f, -1.f,
+                                                             irr::video::SColor(0xFFFFFFFFu), 0.f, 0.f));
+    const std::vector<MorphAnchor> anchors = randomAnchors(37, 8);
+    ThinPlateSplineMorpher morphers[2];
+    MorphablePlane meshes[2];
+    for (int run = 0; run < 2; ++run) {
+        restrictSplineLanesToSse2(run == 1);
+        morphers[run].load(anchors);
+        morphers[run].applyToMesh(source, meshes[run]);
+    }
+    restrictSplineLanesToSse2(false);
+    for (std::size_t i = 0; i < anchors.size(); ++i) {
+        EXPECT_EQ(morphers[0].anchors()[i].weightX, morphers[1].anchors()[i].weightX);
+        EXPECT_EQ(morphers[0].anchors()[i].weightY, morphers[1].anchors()[i].weightY);
+    }
+    for (int term = 0; term < 3; ++term)
+        EXPECT_EQ(morphers[0].affine(1, term), morphers[1].affine(1, term));
+    for (irr::u32 v = 0; v < source.vertices_.size(); ++v)
+        EXPECT_EQ(meshes[0].vertices_[v].Pos, meshes[1].vertices_[v].Pos);
+}
