@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/Signals.h"
+
 #include <boost/property_tree/ptree.hpp>
-#include <boost/signals2/dummy_mutex.hpp>
-#include <boost/signals2/signal_type.hpp>
 
 #include <functional>
 #include <map>
@@ -14,9 +14,8 @@
 //! key, when a setter changes the value. Reach it with PropertyStore::instance().
 class PropertyStore {
 public:
-    using ChangeSignal = boost::signals2::signal_type<
-        void(const std::wstring&),
-        boost::signals2::keywords::mutex_type<boost::signals2::dummy_mutex>>::type;
+    //! Fired with the key (not the value) after a setter changed the value.
+    using ChangeSignal = Signal<void(const std::wstring&)>;
     using ChangeSignalPtr = std::shared_ptr<ChangeSignal>;
 
     static PropertyStore& instance();
@@ -32,7 +31,8 @@ public:
     ChangeSignalPtr findChangeSignal(const std::wstring& key) const;
     //! The key's change signal, created on first request.
     ChangeSignalPtr changeSignal(const std::wstring& key);
-    //! Connects a slot to the key's change signal; the caller keeps the connection.
+    //! Connects a slot to the key's change signal. The connection lasts as long
+    //! as the signal unless ended through the returned handle (ConnectionHolder).
     boost::signals2::connection connect(const std::wstring& key,
                                         const std::function<void(const std::wstring&)>& slot);
 
