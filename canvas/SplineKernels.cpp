@@ -83,35 +83,51 @@ VELMO_LANES_INLINE void kernel(const typename Lanes::Real& r2, typename Lanes::R
     u = r2 == 0.0 ? zero : 0.5 * r2 * log;
 }
 
-template <class Lanes>
+//! The spline at `vectors` vectors of points, in one pass over the anchors
+//! (each anchor read once for all of them, their kernels overlapping).
+template <class Lanes, std::size_t vectors>
 VELMO_LANES_INLINE void evaluateBlock(const MorphAnchor* anchors, std::size_t anchorCount,
                                       const double (&affine)[2][3], double* xs, double* ys)
 {
     using Real = typename Lanes::Real;
-    Real x, y;
-    load<Lanes>(x, xs);
-    load<Lanes>(y, ys);
-    Real bentX = {};
-    Real bentY = {};
+    Real x[vectors], y[vectors], bentX[vectors], bentY[vectors];
+#pragma GCC unroll 4
+    for (std::size_t v = 0; v < vectors; ++v) {
+        load<Lanes>(x[v], xs + v * Lanes::width);
+        load<Lanes>(y[v], ys + v * Lanes::width);
+        bentX[v] = bentY[v] = Real{};
+    }
     for (std::size_t a = 0; a < anchorCount; ++a) {
         const MorphAnchor& anchor = anchors[a];
-        const Real dx = anchor.originX - x;
-        const Real dy = anchor.originY - y;
-        Real u;
-        kernel<Lanes>(dx * dx + dy * dy, u);
-        bentX += anchor.weightX * u;
-        bentY += anchor.weightY * u;
+#pragma GCC unroll 4
+        for (std::size_t v = 0; v < vectors; ++v) {
+            const Real dx = anchor.originX - x[v];
+            const Real dy = anchor.originY - y[v];
+            Real u;
+            kernel<Lanes>(dx * dx + dy * dy, u);
+            bentX[v] += anchor.weightX * u;
+            bentY[v] += anchor.weightY * u;
+        }
     }
-    store<Lanes>(xs, x + affine[0][0] + affine[0][1] * x + affine[0][2] * y + bentX);
-    store<Lanes>(ys, y + affine[1][0] + affine[1][1] * y + affine[1][2] * x + bentY);
+#pragma GCC unroll 4
+    for (std::size_t v = 0; v < vectors; ++v) {
+        store<Lanes>(xs + v * Lanes::width,
+                     x[v] + affine[0][0] + affine[0][1] * x[v] + affine[0][2] * y[v] + bentX[v]);
+        store<Lanes>(ys + v * Lanes::width,
+                     y[v] + affine[1][0] + affine[1][1] * y[v] + affine[1][2] * x[v] + bentY[v]);
+    }
 }
+
+constexpr std::size_t meshVectors = 2;
 
 template <class Lanes>
 VELMO_LANES_INLINE void evaluateAll(const MorphAnchor* anchors, std::size_t anchorCount,
                                     const double (&affine)[2][3], double* xs, double* ys, std::size_t count)
 {
-    for (std::size_t j = 0; j < count; j += Lanes::width)
-        evaluateBlock<Lanes>(anchors, anchorCount, affine, xs + j, ys + j);
+    constexpr std::size_t step = meshVectors * Lanes::width;
+    static_assert(splineBlock % step == 0, "blocks hold whole passes");
+    for (std::size_t j = 0; j < count; j += step)
+        evaluateBlock<Lanes, meshVectors>(anchors, anchorCount, affine, xs + j, ys + j);
 }
 
 void evaluateSse2(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3], double* xs,
@@ -265,6 +281,16 @@ void croutUpdateColumn(double* w, std::size_t m, std::size_t i, double* sum)
         updateColumnAvx2(w, m, i, sum);
     else
         updateColumnSse2(w, m, i, sum);
+}
+
+void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3], double& x,
+                      double& y)
+{
+    double xs[Sse2::width] = {x, x};
+    double ys[Sse2::width] = {y, y};
+    evaluateBlock<Sse2, 1>(anchors, anchorCount, affine, xs, ys);
+    x = xs[0];
+    y = ys[0];
 }
 
 void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],

@@ -14,7 +14,7 @@ struct MorphAnchor;
 void restrictSplineLanesToSse2(bool only);
 
 //! Points handed to evaluateSpline come in blocks of this many.
-constexpr std::size_t splineBlock = 4;
+constexpr std::size_t splineBlock = 8;
 
 //! Crout step for column i of the column-major m x m matrix w: entry l of the
 //! column loses the sum over k < min(i, l) of w(l, k) * w(k, i), each sum built
@@ -29,3 +29,6 @@ void kernelRow(const double* xs, const double* ys, std::size_t count, double x, 
 //! anchor order. count must be a multiple of splineBlock.
 void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
                     double* xs, double* ys, std::size_t count);
+//! evaluateSpline for one point, replaced by the spline value there.
+void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3], double& x,
+                      double& y);

@@ -13,18 +13,37 @@
 
 namespace {
 
+//! The largest |v| of the values, or NaN when one of them is not finite.
+double largestMagnitude(const std::vector<double>& values)
+{
+    // Four independent chains; v - v is 0, or NaN for an infinite or NaN v.
+    double largest[4] = {0.0, 0.0, 0.0, 0.0};
+    double poison[4] = {0.0, 0.0, 0.0, 0.0};
+    std::size_t i = 0;
+    for (; i + 4 <= values.size(); i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            const double v = values[i + lane];
+            largest[lane] = std::max(largest[lane], std::fabs(v));
+            poison[lane] += v - v;
+        }
+    }
+    for (; i < values.size(); ++i) {
+        largest[0] = std::max(largest[0], std::fabs(values[i]));
+        poison[0] += values[i] - values[i];
+    }
+    return std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3])) +
+           (poison[0] + poison[1] + poison[2] + poison[3]);
+}
+
 //! The work of luSolve on a column-major m x m matrix w (replaced by its LU
 //! factors) and a row-major m x q right-hand side b. Writes the solution to x
 //! and returns 0, or returns 1 for a singular matrix (x is then undefined).
 int factorAndSolve(std::vector<double>& w, std::size_t m, const std::vector<double>& b, std::size_t q,
                    std::vector<double>& x)
 {
-    double largest = 0.0;
-    for (double v : w) {
-        if (!std::isfinite(v))
-            return 1;
-        largest = std::max(largest, std::fabs(v));
-    }
+    const double largest = largestMagnitude(w);
+    if (!std::isfinite(largest))
+        return 1;
     // Pivots at or below this are rounding noise of a singular matrix.
     const double negligible = static_cast<double>(m) * std::numeric_limits<double>::epsilon() * largest;
 
@@ -153,10 +172,6 @@ void ThinPlateSplineMorpher::solve()
         row[n + 1] = l[(n + 1) * m + i] = originX[i];
         row[n + 2] = l[(n + 2) * m + i] = originY[i];
     }
-    std::vector<double> kernel(n * n); // K, kept for the bending energy
-    for (std::size_t i = 0; i < n; ++i)
-        std::copy_n(&l[i * m], n, &kernel[i * n]);
-
     std::vector<double> solution;
     if (factorAndSolve(l, m, rhs, 2, solution) != 0) {
         std::cerr << "Singular matrix! Aborting." << std::endl;
@@ -175,20 +190,19 @@ void ThinPlateSplineMorpher::solve()
         anchors_[i].weightX = x[i * 2];
         anchors_[i].weightY = x[i * 2 + 1];
     }
-    // wᵀ K w per axis.
-    double energy[2] = {0.0, 0.0};
-    for (std::size_t i = 0; i < n; ++i) {
-        double rowX = 0.0;
-        double rowY = 0.0;
-        for (std::size_t j = 0; j < n; ++j) {
-            rowX += kernel[i * n + j] * x[j * 2];
-            rowY += kernel[i * n + j] * x[j * 2 + 1];
+    // wᵀ K w per axis, with K w read off the solved system: the first n rows
+    // say K w + (1, x, y) · affine = displacement.
+    for (int axis = 0; axis < 2; ++axis) {
+        const double* own = axis == 0 ? originX.data() : originY.data();
+        const double* other = axis == 0 ? originY.data() : originX.data();
+        double energy = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double bent = rhs[i * 2 + axis] - affine_[axis][0] - affine_[axis][1] * own[i] -
+                                affine_[axis][2] * other[i];
+            energy += x[i * 2 + axis] * bent;
         }
-        energy[0] += x[i * 2] * rowX;
-        energy[1] += x[i * 2 + 1] * rowY;
+        bendingEnergy_[axis] = energy;
     }
-    bendingEnergy_[0] = energy[0];
-    bendingEnergy_[1] = energy[1];
     fitted_ = true;
 }
 
@@ -204,12 +218,9 @@ void ThinPlateSplineMorpher::reset()
 
 ThinPlateSplineMorpher::Point ThinPlateSplineMorpher::evaluate(const Point& p) const
 {
-    double xs[splineBlock];
-    double ys[splineBlock];
-    std::fill(std::begin(xs), std::end(xs), p.X);
-    std::fill(std::begin(ys), std::end(ys), p.Y);
-    evaluateSpline(anchors_.data(), anchors_.size(), affine_, xs, ys, splineBlock);
-    return Point(xs[0], ys[0]);
+    Point result = p;
+    evaluateSplineAt(anchors_.data(), anchors_.size(), affine_, result.X, result.Y);
+    return result;
 }
 
 ThinPlateSplineMorpher::Point ThinPlateSplineMorpher::morphPoint(const Point& p) const

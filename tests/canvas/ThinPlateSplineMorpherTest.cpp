@@ -400,6 +400,7 @@ TEST(LuSolve, FailuresLeaveTheRightHandSide)
         {"singular up to rounding", 3, 3, 3, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9}, 1},
         {"all zero", 2, 2, 2, {0, 0, 0, 0}, 1},
         {"not a number", 2, 2, 2, {1, nan, 0, 1}, 1},
+        {"infinite", 2, 2, 2, {1, 0, 0, std::numeric_limits<double>::infinity()}, 1},
         {"right-hand side too short", 3, 3, 2, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2},
         {"not square", 2, 3, 2, {1, 0, 0, 0, 1, 0}, 2},
     };
