@@ -47,7 +47,8 @@ VELMO_LANES_INLINE void store(double* p, const typename Lanes::Real& v)
 
 //! U(r) = r² ln r from r², lane by lane; exactly 0 where r² is 0. The
 //! logarithm is fdlibm's: x = 2^k * m with m in [sqrt(1/2), sqrt(2)), then a
-//! series in s = (m - 1) / (m + 1); error under one ulp.
+//! series in s = (m - 1) / (m + 1); error about one ulp. Subnormal squares are
+//! scaled by 2^54 first; infinity and NaN come out as infinity and NaN.
 template <class Lanes>
 VELMO_LANES_INLINE void kernel(const typename Lanes::Real& r2, typename Lanes::Real& u)
 {
@@ -59,6 +60,8 @@ VELMO_LANES_INLINE void kernel(const typename Lanes::Real& r2, typename Lanes::R
 
     Bits bits;
     std::memcpy(&bits, &x, sizeof bits);
+    // Adding 2^52 minus sqrt(2)'s mantissa carries into the exponent exactly
+    // when the mantissa is at least sqrt(2)'s: k grows by one and m halves.
     const Bits biasedK = (bits + 0x00095f619980c433ULL) >> 52; // k + 1023
     bits -= (biasedK << 52) - 0x3ff0000000000000ULL;
     Real m;
@@ -78,9 +81,9 @@ VELMO_LANES_INLINE void kernel(const typename Lanes::Real& r2, typename Lanes::R
                          w * (2.857142874366239149e-01 + w * (1.818357216161805012e-01 + w * 1.479819860511658591e-01)));
     const Real r = t2 + t1;
     const Real halfSquare = 0.5 * f * f;
-    const Real log = k * 6.93147180369123816490e-01 -
-                     ((halfSquare - (s * (halfSquare + r) + k * 1.90821492927058770002e-10)) - f);
-    u = r2 == 0.0 ? zero : 0.5 * r2 * log;
+    const Real logX = k * 6.93147180369123816490e-01 -
+                      ((halfSquare - (s * (halfSquare + r) + k * 1.90821492927058770002e-10)) - f);
+    u = r2 == 0.0 ? zero : 0.5 * r2 * logX;
 }
 
 //! The spline at `vectors` vectors of points, in one pass over the anchors

@@ -195,6 +195,19 @@ TEST(ThinPlateSplineMorpher, SharedFactorisationMatchesOneSystemPerAxis)
                                           std::pow(anchors[i].originY - anchors[j].originY, 2));
         EXPECT_GT(morpher.bendingEnergy(axis), 0.0);
         EXPECT_NEAR(morpher.bendingEnergy(axis), energy, 1e-9 * energy) << "axis " << axis;
+
+        // The spline away from the origins, summed term by term.
+        for (const Point& p : probes) {
+            const double pOwn = axis == 0 ? p.X : p.Y;
+            const double pOther = axis == 0 ? p.Y : p.X;
+            double expected = pOwn + b(n, 0) + b(n + 1, 0) * pOwn + b(n + 2, 0) * pOther;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double r = std::hypot(anchors[i].originX - p.X, anchors[i].originY - p.Y);
+                expected += b(i, 0) * r * r * std::log(r);
+            }
+            const Point got = morpher.evaluate(p);
+            EXPECT_NEAR(axis == 0 ? got.X : got.Y, expected, 1e-12) << "axis " << axis;
+        }
     }
 }
 
