@@ -2,6 +2,7 @@
 
 #include "canvas/MorphablePlane.h"
 #include "canvas/SplineKernels.h"
+#include "markers/ControlPointCollection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,17 @@ int luSolve(MorphMatrix& a, MorphMatrix& b)
     if (result == 0)
         std::copy(x.begin(), x.end(), b.data().begin());
     return result;
+}
+
+void ThinPlateSplineMorpher::load(const ControlPointCollection& controlPoints)
+{
+    anchors_.clear();
+    anchors_.reserve(controlPoints.elements_.size());
+    for (const auto& point : controlPoints.elements_) {
+        if (point)
+            anchors_.push_back({point->origin.X, point->origin.Y, point->dest.X, point->dest.Y, 0.0, 0.0});
+    }
+    solve();
 }
 
 void ThinPlateSplineMorpher::load(const std::vector<MorphAnchor>& anchors)

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class ControlPointCollection;
 class MorphablePlane;
 
 //! One control point of the morph, widened to double: where it starts, where
@@ -39,6 +40,8 @@ class ThinPlateSplineMorpher {
 public:
     using Point = irr::core::vector2d<double>;
 
+    //! Replaces the anchors by the control points, in their order, and solves.
+    void load(const ControlPointCollection& controlPoints);
     //! Replaces the anchors (their weights are ignored) and solves.
     void load(const std::vector<MorphAnchor>& anchors);
     //! Fits the spline to the current anchors. Fewer than three anchors give

@@ -1,6 +1,7 @@
 #include "canvas/MorphablePlane.h"
 #include "canvas/SplineKernels.h"
 #include "canvas/ThinPlateSplineMorpher.h"
+#include "markers/ControlPointCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,30 @@ TEST(ThinPlateSplineMorpher, SharedFactorisationMatchesOneSystemPerAxis)
             const Point got = morpher.evaluate(p);
             EXPECT_NEAR(axis == 0 ? got.X : got.Y, expected, 1e-12) << "axis " << axis;
         }
+    }
+}
+
+TEST(ThinPlateSplineMorpher, LoadsControlPointsInOrder)
+{
+    ControlPointCollection controlPoints;
+    const float points[][4] = {{-0.3f, -0.2f, -0.25f, -0.2f}, {0.3f, -0.1f, 0.3f, 0.f}, {0.1f, 0.4f, 0.f, 0.35f},
+                               {-0.2f, 0.3f, -0.2f, 0.3f}};
+    for (const auto& p : points) {
+        auto element = std::make_shared<ControlPointAttribute>();
+        element->origin.set(p[0], p[1]);
+        element->dest.set(p[2], p[3]);
+        controlPoints.elements_.push_back(element);
+    }
+    ThinPlateSplineMorpher morpher;
+    morpher.load(controlPoints);
+    ASSERT_EQ(morpher.anchors().size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const MorphAnchor& a = morpher.anchors()[i];
+        EXPECT_EQ(a.originX, static_cast<double>(points[i][0]));
+        EXPECT_EQ(a.destY, static_cast<double>(points[i][3]));
+        const Point got = morpher.morphPoint(Point(a.originX, a.originY));
+        EXPECT_NEAR(got.X, a.destX, 1e-12);
+        EXPECT_NEAR(got.Y, a.destY, 1e-12);
     }
 }
 
