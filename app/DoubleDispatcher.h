@@ -102,8 +102,10 @@ private:
 //! Registers the bridge of one pair while static objects are built, before main:
 //!   const StaticBridge<PropertyToolDialogProxy, CanvasPropertyDialog>
 //!       registerCanvasDialogBridge(&bindCanvasPropertyDialog);
-//! Define it in a source file of an OBJECT library or of the program, never of a
-//! static archive, or the linker may drop it.
+//! The callback adds each connection it makes to a ConnectionHolder of the hook,
+//! so they end when either side dies. Define the registration in a source file
+//! of an OBJECT library or of the program, never of a static archive, or the
+//! linker may drop it.
 template <class Accessor, class Hook>
 class StaticBridge {
 public:

@@ -156,31 +156,32 @@ namespace {
 template <int N>
 using Probe = Participant<100, N>;
 
-template <int N>
-void registerProbePair()
-{
-    dispatcher().registerCallback<Probe<N + 1>, Probe<N>>([](Probe<N + 1>*, Probe<N>*) {});
-}
-
-// Builds 130 new participant types, registers each neighbouring pair and
-// dispatches them; true when exactly the pairs inside the table dispatched.
 template <int... N>
-bool dispatchBeyondTheTable(std::integer_sequence<int, N...>)
+std::vector<std::unique_ptr<DispatchableParamBase>> makeProbes(std::integer_sequence<int, N...>)
 {
-    (registerProbePair<N>(), ...);
     std::vector<std::unique_ptr<DispatchableParamBase>> probes;
     (probes.push_back(std::make_unique<Probe<N>>()), ...);
-    probes.push_back(std::make_unique<Probe<sizeof...(N)>>());
-    bool sawBeyond = false;
-    for (std::size_t i = 0; i + 1 < probes.size(); ++i) {
-        DispatchableParamBase* accessor = probes[i + 1].get();
-        DispatchableParamBase* hook = probes[i].get();
-        const bool inTable = accessor->typeId() < DoubleDispatcher::maxTypes;
-        sawBeyond = sawBeyond || !inTable;
-        if (dispatcher().dispatch(accessor, hook) != inTable)
-            return false;
-    }
-    return sawBeyond;
+    return probes;
+}
+
+template <int AccessorN, int HookN>
+bool dispatchesAsItsIdsAllow(const std::vector<std::unique_ptr<DispatchableParamBase>>& probes)
+{
+    dispatcher().registerCallback<Probe<AccessorN>, Probe<HookN>>([](Probe<AccessorN>*, Probe<HookN>*) {});
+    DispatchableParamBase* accessor = probes[AccessorN].get();
+    DispatchableParamBase* hook = probes[HookN].get();
+    const bool inTable = accessor->typeId() < DoubleDispatcher::maxTypes && hook->typeId() < DoubleDispatcher::maxTypes;
+    return dispatcher().dispatch(accessor, hook) == inTable;
+}
+
+// 130 new participant types take ids past the table's rows and columns; only
+// pairs inside the table are registered and dispatched.
+bool refusesTypesBeyondTheTable()
+{
+    const auto probes = makeProbes(std::make_integer_sequence<int, 130>());
+    return probes.back()->typeId() >= DoubleDispatcher::maxTypes && dispatchesAsItsIdsAllow<1, 0>(probes) &&
+           dispatchesAsItsIdsAllow<129, 0>(probes) && dispatchesAsItsIdsAllow<0, 129>(probes) &&
+           dispatchesAsItsIdsAllow<129, 128>(probes);
 }
 
 } // namespace
@@ -188,6 +189,6 @@ bool dispatchBeyondTheTable(std::integer_sequence<int, N...>)
 // Runs in a child process, so the ids it uses up do not reach the other tests.
 TEST(DoubleDispatcherDeathTest, TypesBeyondTheTableAreRefused)
 {
-    EXPECT_EXIT(std::exit(dispatchBeyondTheTable(std::make_integer_sequence<int, 129>()) ? 0 : 1),
+    EXPECT_EXIT(std::exit(refusesTypesBeyondTheTable() ? 0 : 1),
                 ::testing::ExitedWithCode(0), "beyond the 128 participant types");
 }
