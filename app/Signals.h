@@ -8,6 +8,8 @@
 #include <boost/signals2/dummy_mutex.hpp>
 #include <boost/signals2/signal_type.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -49,12 +51,22 @@ struct SignalOf<R(Args...)> {
 template <class Signature>
 using Signal = typename SignalOf<Signature>::type;
 
-//! Connections that end when their holder dies (or on clear()).
+//! Connections that end when their holder dies (or on clear()). Adding drops
+//! the ones whose other side has gone, so a long-lived holder that serves many
+//! short-lived signals does not grow.
 class ConnectionHolder {
 public:
-    void add(boost::signals2::connection connection) { connections_.emplace_back(std::move(connection)); }
+    void add(boost::signals2::connection connection)
+    {
+        connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
+                                          [](const boost::signals2::scoped_connection& c) { return !c.connected(); }),
+                           connections_.end());
+        connections_.emplace_back(std::move(connection));
+    }
     void clear() { connections_.clear(); }
     bool empty() const { return connections_.empty(); }
+    //! Connections held, including any that ended since the last add().
+    std::size_t size() const { return connections_.size(); }
 
 private:
     std::vector<boost::signals2::scoped_connection> connections_;
