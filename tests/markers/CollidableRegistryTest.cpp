@@ -160,12 +160,18 @@ TEST_F(PickRegistry, LostPickHandlerMayDestroyOtherObjects)
     registry().fixedMask = 2;
     registry().toolMask = 13;
     ASSERT_TRUE(pickAt(0.75f, 0));
-    PickNode* point = point_; // listed after the canvas
-    canvas_->whenLost = [point] { point->remove(); };
+    // The canvas removes itself and the control point listed after it.
+    PickNode* canvas = canvas_;
+    PickNode* point = point_;
+    int lost = 0;
+    canvas->whenLost = [canvas, point, &lost] {
+        lost = canvas->lost;
+        point->remove();
+        canvas->remove();
+    };
     EXPECT_FALSE(pickAt(-3, 2));
-    EXPECT_EQ(canvas_->lost, 1);
-    EXPECT_FALSE(canvas_->picked());
-    EXPECT_EQ(registry().size(), baseline_ + 1);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(registry().size(), baseline_);
 }
 
 TEST_F(PickRegistry, BuildingAndDestroyingNodesRestoresTheList)
