@@ -1,0 +1,156 @@
+// Draws control-point collections through CanvasAttributeRenderer on an
+// OpenGL window and saves the frame, for control_points_render.sh to look at.
+// The layout is fixed: an orthographic camera shows world (0, 0)-(1280, 1024)
+// on the 1280 x 1024 window, so world (x, y) lands on pixel (x, 1024 - y); the
+// node drawing the collections sits at world (100, 50), and every point below
+// is given in its local coordinates.
+//
+// Usage: velmo_control_point_render <out.png>
+
+#include "markers/CanvasAttributeRenderer.h"
+#include "markers/ControlPointCollection.h"
+#include "platform/EngineDevice.h"
+
+#include <ICameraSceneNode.h>
+#include <IImage.h>
+#include <ISceneManager.h>
+#include <ISceneNode.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+#include <SIrrCreationParameters.h>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using irr::core::vector2df;
+
+//! Draws its collections the way the control-point node does.
+class CollectionsNode : public irr::scene::ISceneNode {
+public:
+    CollectionsNode(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager)
+        : irr::scene::ISceneNode(parent, manager, 8, irr::core::vector3df(100, 50, 0))
+    {
+        box_.reset(irr::core::vector3df(-2000, -2000, -1));
+        box_.addInternalPoint(irr::core::vector3df(2000, 2000, 1));
+    }
+    void OnRegisterSceneNode() override
+    {
+        if (IsVisible)
+            SceneManager->registerNodeForRendering(this, irr::scene::ESNRP_TRANSPARENT);
+        ISceneNode::OnRegisterSceneNode();
+    }
+    void render() override
+    {
+        CanvasAttributeRenderer renderer(SceneManager, AbsoluteTransformation);
+        for (ControlPointCollection& collection : collections_)
+            collection.Accept(renderer);
+    }
+    const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
+
+    std::vector<ControlPointCollection> collections_;
+
+private:
+    irr::core::aabbox3df box_;
+};
+
+void addPoint(ControlPointCollection& collection, vector2df origin, vector2df dest, irr::u8 flags)
+{
+    auto point = std::make_shared<ControlPointAttribute>();
+    point->origin = origin;
+    point->dest = dest;
+    point->flags = flags;
+    collection.elements_.push_back(point);
+}
+
+void fill(CollectionsNode& node)
+{
+    node.collections_.resize(3);
+    // Everything shown, origins coloured: selected, picked, normal.
+    ControlPointCollection& all = node.collections_[0];
+    all.visibleParts = ControlPointCollection::Origins | ControlPointCollection::Destinations |
+                       ControlPointCollection::Edges;
+    addPoint(all, {100, 750}, {300, 750}, ControlPointAttribute::Selected);
+    addPoint(all, {100, 550}, {300, 550}, ControlPointAttribute::Picked);
+    addPoint(all, {100, 350}, {300, 350}, 0);
+    // Destinations and edges, destinations coloured.
+    ControlPointCollection& dests = node.collections_[1];
+    dests.visibleParts = ControlPointCollection::Destinations | ControlPointCollection::Edges;
+    addPoint(dests, {600, 750}, {800, 750}, ControlPointAttribute::Selected);
+    addPoint(dests, {600, 550}, {800, 550}, 0);
+    // Edges only.
+    ControlPointCollection& edges = node.collections_[2];
+    edges.visibleParts = ControlPointCollection::Edges;
+    addPoint(edges, {600, 350}, {800, 350}, 0);
+    addPoint(edges, {1000, 350}, {1000, 350}, 0); // no length: nothing at all
+}
+
+//! The frame drawn so far, top row first. The caller drops it. (The engine's
+//! screenshot reads the front buffer, which Mesa under Xvfb leaves black.)
+irr::video::IImage* readBackBuffer(irr::video::IVideoDriver* driver)
+{
+    const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
+    std::vector<unsigned char> rgb(size.Width * size.Height * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, size);
+    for (irr::u32 y = 0; y < size.Height; ++y) {
+        for (irr::u32 x = 0; x < size.Width; ++x) {
+            const unsigned char* p = &rgb[((size.Height - 1 - y) * size.Width + x) * 3];
+            image->setPixel(x, y, irr::video::SColor(255, p[0], p[1], p[2]));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <out.png>\n", argv[0]);
+        return 2;
+    }
+    irr::SIrrlichtCreationParameters params;
+    params.DriverType = irr::video::EDT_OPENGL;
+    params.WindowSize = irr::core::dimension2du(1280, 1024);
+    params.Bits = 32;
+    const platform::EngineRef<irr::IrrlichtDevice> device = platform::createEngineDevice(params);
+    if (!device) {
+        std::fprintf(stderr, "no OpenGL device\n");
+        return 1;
+    }
+    irr::video::IVideoDriver* driver = device->getVideoDriver();
+    irr::scene::ISceneManager* scene = device->getSceneManager();
+
+    irr::scene::ICameraSceneNode* camera =
+        scene->addCameraSceneNode(nullptr, irr::core::vector3df(640, 512, -100), irr::core::vector3df(640, 512, 0));
+    irr::core::matrix4 projection;
+    projection.buildProjectionMatrixOrthoLH(1280, 1024, 1, 1000);
+    camera->setProjectionMatrix(projection, true);
+
+    CollectionsNode* node = new CollectionsNode(scene->getRootSceneNode(), scene);
+    fill(*node);
+    node->drop();
+
+    irr::video::IImage* shot = nullptr;
+    if (device->run()) {
+        driver->beginScene(true, true, irr::video::SColor(0xff646464));
+        scene->drawAll();
+        shot = readBackBuffer(driver);
+        driver->endScene();
+    }
+    int result = 1;
+    if (shot && driver->writeImageToFile(shot, argv[1]))
+        result = 0;
+    else
+        std::fprintf(stderr, "cannot write the screenshot\n");
+    if (shot)
+        shot->drop();
+    return result;
+}
