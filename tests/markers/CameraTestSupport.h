@@ -2,6 +2,7 @@
 
 // Small stand-ins shared by the camera tests.
 
+#include "app/NamedAccess.h"
 #include "canvas/CanvasNode.h"
 
 #include <ICursorControl.h>
@@ -34,9 +35,23 @@ public:
     }
     void render() override {}
     const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
+    void setDisplayMode(const irr::s32&) override {}
+    void setEditMode(irr::s32) override {}
+    void clearEditMode() override {}
+    void setPixelOrigin(irr::s32) override {}
+    PointMarkerNode* getPointMarkerNode() override { return nullptr; }
+    GridMarkerNode* getGridMarkerNode() override { return nullptr; }
+    ControlPointNode* getControlPointNode() override { return nullptr; }
+    NamedAccess& getNamedAccess() override { return table_; }
+    void refresh() override {}
+    void loadImage(ImageRequest) override {}
+    void setGeometry(const irr::core::rectf&, const irr::core::dimension2di&) override {}
+    void setPixelSize(const irr::core::dimension2di&) override {}
+    void copyFrom(const CanvasNode*) override {}
 
 private:
     irr::core::aabbox3df box_;
+    NamedAccess table_;
 };
 
 inline irr::SEvent::SMouseInput mouseInput(irr::EMOUSE_INPUT_EVENT kind, bool control, irr::f32 wheel = 0.f)
