@@ -6,6 +6,7 @@
 #include "app/TextConversion.h"
 #include "markers/CameraManager.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/ScreenImage.h"
 #include "platform/Singleton.h"
 
 #include <IGUIEnvironment.h>
@@ -87,7 +88,7 @@ bool App::writeScreenshot(const std::wstring& path)
         return false;
     const std::string file = wideToNarrow(platform::nativePath(path));
     irr::video::IVideoDriver* driver = device_->getVideoDriver();
-    irr::video::IImage* image = driver->createScreenShot();
+    irr::video::IImage* image = platform::captureScreenImage(driver);
     if (!image) {
         VELMO_LOG("RES", "CAPTURE FAILED (no screen image): " << file);
         return false;

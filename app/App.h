@@ -37,7 +37,8 @@ public:
     void drawGui();
     void drawFpsText();
     void endScene();
-    //! Writes the screen to the file; false (logged on "RES") when nothing was written.
+    //! Writes the frame drawn so far (call before endScene) to the file; false
+    //! (logged on "RES") when nothing was written.
     bool writeScreenshot(const std::wstring& path);
     //! Detaches the receiver, lets the camera manager go of the device, drops it.
     void releaseDevice();

@@ -52,8 +52,8 @@ void captureFrame()
     App& app = App::instance();
     app.beginScene();
     app.device()->getSceneManager()->drawAll();
+    app.writeScreenshot(request.path); // the frame is read before it is shown
     app.endScene();
-    app.writeScreenshot(request.path);
     request.pending = false;
 }
 

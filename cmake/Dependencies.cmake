@@ -2,6 +2,7 @@
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem serialization wserialization system date_time)
 find_package(Freetype REQUIRED)
 find_package(Threads REQUIRED)
+find_package(OpenGL REQUIRED)
 
 find_path(IRRLICHT_INCLUDE_DIR irrlicht.h PATH_SUFFIXES irrlicht REQUIRED)
 find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)

@@ -6,9 +6,10 @@
 
 #include "glyphkit/FontCreation.h"
 
+#include "platform/ScreenImage.h"
+
 #include <irrlicht.h>
 
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <vector>
@@ -42,24 +43,6 @@ void drawScene(irr::video::IVideoDriver* driver, irr::gui::IGUIFont* horizontal,
     vertical->draw(L"\u65E5\u672C", rect<irr::s32>(500, 20, 564, 220), white);
 }
 
-//! The frame drawn so far, top row first. The caller drops it.
-irr::video::IImage* readBackBuffer(irr::video::IVideoDriver* driver)
-{
-    const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
-    std::vector<unsigned char> rgb(size.Width * size.Height * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, size);
-    for (irr::u32 y = 0; y < size.Height; ++y) {
-        for (irr::u32 x = 0; x < size.Width; ++x) {
-            const unsigned char* p = &rgb[((size.Height - 1 - y) * size.Width + x) * 3];
-            image->setPixel(x, y, irr::video::SColor(255, p[0], p[1], p[2]));
-        }
-    }
-    return image;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,7 +68,7 @@ int main(int argc, char** argv)
         if (device->run()) {
             driver->beginScene(true, true, irr::video::SColor(255, 0, 0, 0));
             drawScene(driver, horizontal, vertical);
-            shot = readBackBuffer(driver);
+            shot = platform::captureScreenImage(driver);
             driver->endScene();
         }
         if (shot && driver->writeImageToFile(shot, argv[2]))

@@ -10,6 +10,7 @@
 #include "markers/CanvasAttributeRenderer.h"
 #include "markers/ControlPointCollection.h"
 #include "platform/EngineDevice.h"
+#include "platform/ScreenImage.h"
 
 #include <ICameraSceneNode.h>
 #include <IImage.h>
@@ -19,7 +20,6 @@
 #include <IrrlichtDevice.h>
 #include <SIrrCreationParameters.h>
 
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <memory>
@@ -89,25 +89,6 @@ void fill(CollectionsNode& node)
     addPoint(edges, {1000, 350}, {1000, 350}, 0); // no length: nothing at all
 }
 
-//! The frame drawn so far, top row first. The caller drops it. (The engine's
-//! screenshot reads the front buffer, which Mesa under Xvfb leaves black.)
-irr::video::IImage* readBackBuffer(irr::video::IVideoDriver* driver)
-{
-    const irr::core::dimension2d<irr::u32> size = driver->getScreenSize();
-    std::vector<unsigned char> rgb(size.Width * size.Height * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-    irr::video::IImage* image = driver->createImage(irr::video::ECF_A8R8G8B8, size);
-    for (irr::u32 y = 0; y < size.Height; ++y) {
-        for (irr::u32 x = 0; x < size.Width; ++x) {
-            const unsigned char* p = &rgb[((size.Height - 1 - y) * size.Width + x) * 3];
-            image->setPixel(x, y, irr::video::SColor(255, p[0], p[1], p[2]));
-        }
-    }
-    return image;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,7 +123,7 @@ int main(int argc, char** argv)
     if (device->run()) {
         driver->beginScene(true, true, irr::video::SColor(0xff646464));
         scene->drawAll();
-        shot = readBackBuffer(driver);
+        shot = platform::captureScreenImage(driver);
         driver->endScene();
     }
     int result = 1;

@@ -1,0 +1,59 @@
+// Under X: a pending capture writes the scene alone (background, no frame-rate
+// text) to the requested file and is cleared. Exit code 0 when it holds.
+
+#include "app/App.h"
+#include "app/CaptureRequest.h"
+#include "app/MainLoop.h"
+#include "app/PropertyStore.h"
+#include "app/TextConversion.h"
+
+#include <IImage.h>
+#include <IVideoDriver.h>
+#include <IrrlichtDevice.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const char* what)
+{
+    std::fprintf(stderr, "FAIL: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main()
+{
+    PropertyStore::instance().setString(L"app.path", narrowToWide(getenv("VELMO_RUN_DIR") ? getenv("VELMO_RUN_DIR") : "."));
+    App& app = App::instance();
+    if (!app.init())
+        return fail("no OpenGL device");
+    const boost::filesystem::path file = boost::filesystem::temp_directory_path() / "velmo-capture-test.png";
+    boost::filesystem::remove(file);
+
+    for (int frame = 0; frame < 5; ++frame) // the frame-rate text exists from here on
+        drawFrame();
+    CaptureRequest::instance().pending = true;
+    CaptureRequest::instance().path = file.wstring();
+    captureFrame();
+    if (CaptureRequest::instance().pending)
+        return fail("request still pending");
+
+    irr::video::IImage* image = app.device()->getVideoDriver()->createImageFromFile(file.string().c_str());
+    if (!image)
+        return fail("no image written");
+    const irr::core::dimension2d<irr::u32> size = image->getDimension();
+    bool ok = size.Width == 1280 && size.Height == 1024;
+    // Background everywhere, also where the frame-rate text is drawn on screen.
+    for (irr::u32 y = size.Height - 24; ok && y < size.Height; ++y)
+        for (irr::u32 x = 0; ok && x < 100; ++x)
+            ok = (image->getPixel(x, y).color & 0xffffff) == 0x646464;
+    ok = ok && (image->getPixel(640, 512).color & 0xffffff) == 0x646464;
+    image->drop();
+    app.releaseDevice();
+    boost::filesystem::remove(file);
+    return ok ? 0 : fail("captured image is not the bare scene");
+}
