@@ -28,6 +28,7 @@ bool routeEvent(const irr::SEvent& event)
         InputManager::instance()->onMouseEvent(event.MouseInput);
         return false;
     case irr::EET_GUI_EVENT:
+        InputManager::instance()->onGuiEvent(event.GUIEvent);
         if (!currentGuiTool())
             return false;
         return GuiManager::instance().dispatchEvent(event.GUIEvent);

@@ -7,6 +7,7 @@
 #include <vector3d.h>
 
 #include <cstddef>
+#include <string>
 
 class CanvasNode;
 namespace irr { namespace scene { class ISceneNode; } }
@@ -24,6 +25,11 @@ public:
     virtual LayoutSignal& layoutSignal() = 0;
     //! Box of all canvases as of the last relayout.
     virtual const irr::core::aabbox3d<irr::f32>& getBounds() const = 0;
+    //! Stores the edit type and writes its pick mask into the pick registry;
+    //! a name not in the edit-type table counts as "default" but is stored.
+    virtual void setEditType(const std::wstring& name) = 0;
+    //! The name last given to setEditType ("default" from the start).
+    virtual const std::wstring& editTypeName() const = 0;
     virtual std::size_t canvasCount() const = 0;
     //! Borrowed (the manager owns the canvases); null when index is out of range.
     virtual CanvasNode* canvasAt(irr::s32 index) = 0;

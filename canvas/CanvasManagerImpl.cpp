@@ -1,8 +1,34 @@
 #include "canvas/CanvasManagerImpl.h"
 
+#include "markers/CollidableRegistry.h"
 #include "platform/Singleton.h"
 
 CanvasManager& CanvasManager::instance() { return platform::Singleton<CanvasManagerImpl>::Instance(); }
+
+CanvasManagerImpl::CanvasManagerImpl()
+    : editTypes_{{L"default", 0}, {L"canvas", 1}, {L"origin", 2}, {L"dest", 3},
+                 {L"edge", 4},    {L"pmarker", 5}, {L"gmarker", 7}}
+{
+    setEditType(L"default");
+}
+
+void CanvasManagerImpl::setEditType(const std::wstring& name)
+{
+    editTypeName_ = name;
+    const auto found = editTypes_.find(name);
+    const int type = found == editTypes_.end() ? 0 : found->second;
+    irr::s32 mask = 1;
+    switch (type) {
+    case 1: mask = 5; break;
+    case 2:
+    case 3:
+    case 4: mask = 9; break;
+    case 5: mask = 17; break;
+    case 7: mask = 33; break;
+    default: break;
+    }
+    CollidableRegistry::instance().toolMask = mask;
+}
 
 CanvasNode* CanvasManagerImpl::canvasAt(irr::s32 index)
 {

@@ -5,13 +5,20 @@
 
 #include <boost/intrusive/list.hpp>
 
+#include <map>
+#include <string>
+
 class CanvasManagerImpl : public CanvasManager {
 public:
     //! Canvases in display order (auto-unlink: a dying canvas leaves by itself).
     using CanvasList = boost::intrusive::list<CanvasNode, boost::intrusive::constant_time_size<false>>;
 
+    CanvasManagerImpl();
+
     LayoutSignal& layoutSignal() override { return layoutChanged_; }
     const irr::core::aabbox3d<irr::f32>& getBounds() const override { return bounds_; }
+    void setEditType(const std::wstring& name) override;
+    const std::wstring& editTypeName() const override { return editTypeName_; }
     std::size_t canvasCount() const override { return canvases_.size(); }
     CanvasNode* canvasAt(irr::s32 index) override;
     void releaseAll() override;
@@ -24,4 +31,6 @@ public:
 private:
     irr::core::aabbox3d<irr::f32> bounds_{-1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
     CanvasList canvases_;
+    std::map<std::wstring, int> editTypes_;
+    std::wstring editTypeName_;
 };

@@ -1,5 +1,14 @@
 #include "tools/InputManager.h"
 
+#include "tools/ToolEvents.h"
+#include "tools/VelmoStateMachine.h"
+
+#include <IGUIElement.h>
+#include <IGUIWindow.h>
+#include <Keycodes.h>
+
+#include <memory>
+
 MouseState& mouseState()
 {
     static MouseState state;
@@ -12,12 +21,105 @@ InputManager* InputManager::instance()
     return manager.get();
 }
 
+InputManager::InputManager(AppStateBase* machine)
+    : machine_(machine)
+{
+}
+
+template <class Event>
+void InputManager::post(const Event& event)
+{
+    AppStateBase* machine = machine_ ? machine_ : VelmoStateMachine::instance();
+    machine->processEvent(event);
+}
+
 void InputManager::onMouseEvent(const irr::SEvent::SMouseInput& mouse)
 {
-    if (mouse.Event == irr::EMIE_MOUSE_MOVED) {
+    switch (mouse.Event) {
+    case irr::EMIE_MOUSE_MOVED:
         mouseState().x = mouse.X;
         mouseState().y = mouse.Y;
+        if (blocked)
+            return;
+        if (mouse.ButtonStates & irr::EMBSM_LEFT)
+            post(iev::EvMouseDrag(mouse));
+        else
+            post(iev::EvMouseMove(mouse));
+        return;
+    case irr::EMIE_LMOUSE_PRESSED_DOWN:
+        if (blocked)
+            return;
+        pressPosted_ = true;
+        post(iev::EvMouseDown(mouse));
+        return;
+    case irr::EMIE_LMOUSE_LEFT_UP:
+        if (blocked && !pressPosted_)
+            return;
+        pressPosted_ = false;
+        post(iev::EvMouseUp(mouse));
+        return;
+    case irr::EMIE_MOUSE_WHEEL:
+        if (!blocked)
+            post(iev::EvMouseWheel(mouse));
+        return;
+    case irr::EMIE_LMOUSE_DOUBLE_CLICK:
+        if (!blocked)
+            post(iev::EvMouseDoubleClick());
+        return;
+    default:
+        return;
     }
 }
 
-void InputManager::onKeyEvent(const irr::SEvent::SKeyInput&) {}
+void InputManager::onKeyEvent(const irr::SEvent::SKeyInput& key)
+{
+    if (blocked)
+        return;
+    switch (key.Key) {
+    case irr::KEY_MENU:
+    case irr::KEY_LMENU:
+    case irr::KEY_RMENU:
+        if (key.PressedDown)
+            post(iev::EvAltDown());
+        else
+            post(iev::EvAltUp());
+        return;
+    default:
+        post(iev::EvKeyInput(key));
+        return;
+    }
+}
+
+void InputManager::block(const irr::gui::IGUIElement* window)
+{
+    blocked = true;
+    if (window) {
+        blocker_ = window;
+        blockerId_ = window->getID();
+    }
+}
+
+void InputManager::unblock() { blocked = false; }
+
+bool InputManager::insideBlocker(const irr::gui::IGUIElement* element) const
+{
+    if (!blocker_)
+        return false;
+    for (; element; element = element->getParent()) {
+        if (element == blocker_ && element->getID() == blockerId_)
+            return true;
+    }
+    return false;
+}
+
+void InputManager::onGuiEvent(const irr::SEvent::SGUIEvent& event)
+{
+    if (event.EventType == irr::gui::EGET_ELEMENT_HOVERED && insideBlocker(event.Caller))
+        blocked = true;
+    else if (event.EventType == irr::gui::EGET_ELEMENT_LEFT && insideBlocker(event.Caller))
+        blocked = false;
+}
+
+void blockInput(irr::gui::IGUIWindow* window) { InputManager::instance()->block(window); }
+
+void unblockInput(irr::gui::IGUIWindow*) { InputManager::instance()->unblock(); }
