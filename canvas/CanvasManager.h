@@ -7,6 +7,8 @@
 #include <vector3d.h>
 
 #include <cstddef>
+#include <memory>
+#include <string>
 
 class CanvasNode;
 namespace irr { namespace scene { class ISceneNode; } }
@@ -31,4 +33,17 @@ public:
     virtual void releaseAll() = 0;
     //! Lays the canvases out in a row and fires the layout signal; focus may be null.
     virtual void relayout(irr::scene::ISceneNode* focus) = 0;
+    //! Stores the edit-type name and sets every canvas's edit mode and the
+    //! pick registry's tool mask by its number (unknown names count as 0).
+    virtual void setEditType(const std::wstring& name) = 0;
+    //! The name last given to setEditType.
+    virtual const std::wstring& editTypeName() const = 0;
+    //! Clears the selected flag of every canvas (through its "select.canvas" hook).
+    virtual void deselectAll() = 0;
+    //! A new canvas at the end of the display order, owned by the manager and
+    //! the returned pointer. The caller gives it a size and refreshes it.
+    virtual std::shared_ptr<CanvasNode> createCanvas() = 0;
+    //! Takes canvas out of the manager and returns its owning pointer; empty
+    //! (and nothing changed) for a canvas the manager does not own.
+    virtual std::shared_ptr<CanvasNode> removeCanvas(CanvasNode* canvas) = 0;
 };

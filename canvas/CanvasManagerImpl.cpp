@@ -1,6 +1,9 @@
 #include "canvas/CanvasManagerImpl.h"
 
+#include "app/NamedAccess.h"
+#include "markers/CollidableRegistry.h"
 #include "platform/Singleton.h"
+#include "tools/SelectToolAccessor.h"
 
 CanvasManager& CanvasManager::instance() { return platform::Singleton<CanvasManagerImpl>::Instance(); }
 
@@ -14,7 +17,66 @@ CanvasNode* CanvasManagerImpl::canvasAt(irr::s32 index)
     return it == canvases_.end() ? nullptr : &*it;
 }
 
-void CanvasManagerImpl::releaseAll() {}
+void CanvasManagerImpl::releaseAll()
+{
+    // Moved out first: a dying canvas unlinks itself and may call back here.
+    std::map<CanvasNode*, std::shared_ptr<CanvasNode>> released;
+    released.swap(owned_);
+}
+
+void CanvasManagerImpl::setEditType(const std::wstring& name)
+{
+    struct EditType {
+        const wchar_t* name;
+        irr::s32 number;
+        irr::s32 mask;
+    };
+    static const EditType types[] = {
+        {L"default", 0, 1}, {L"canvas", 1, 5}, {L"origin", 2, 9},    {L"dest", 3, 9},
+        {L"edge", 4, 9},    {L"pmarker", 5, 17}, {L"gmarker", 7, 33},
+    };
+    editTypeName_ = name;
+    irr::s32 number = 0;
+    irr::s32 mask = 1;
+    for (const EditType& type : types) {
+        if (name == type.name) {
+            number = type.number;
+            mask = type.mask;
+        }
+    }
+    for (CanvasNode& canvas : canvases_)
+        canvas.setEditMode(number);
+    CollidableRegistry::instance().toolMask = mask;
+}
+
+void CanvasManagerImpl::deselectAll()
+{
+    for (CanvasNode& canvas : canvases_) {
+        SelectToolAccessor accessor(canvas.getNamedAccess().find(L"select.canvas"));
+        accessor.deselect_();
+    }
+}
+
+std::shared_ptr<CanvasNode> CanvasManagerImpl::createCanvas()
+{
+    std::shared_ptr<CanvasNode> canvas = createCanvasNode();
+    if (!canvas)
+        return canvas;
+    canvases_.push_back(*canvas);
+    owned_[canvas.get()] = canvas;
+    return canvas;
+}
+
+std::shared_ptr<CanvasNode> CanvasManagerImpl::removeCanvas(CanvasNode* canvas)
+{
+    const auto it = owned_.find(canvas);
+    if (it == owned_.end())
+        return nullptr;
+    std::shared_ptr<CanvasNode> owner = it->second;
+    owned_.erase(it);
+    owner->unlink();
+    return owner;
+}
 
 void CanvasManagerImpl::relayout(irr::scene::ISceneNode* focus)
 {

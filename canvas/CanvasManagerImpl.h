@@ -5,6 +5,8 @@
 
 #include <boost/intrusive/list.hpp>
 
+#include <map>
+
 class CanvasManagerImpl : public CanvasManager {
 public:
     //! Canvases in display order (auto-unlink: a dying canvas leaves by itself).
@@ -16,6 +18,11 @@ public:
     CanvasNode* canvasAt(irr::s32 index) override;
     void releaseAll() override;
     void relayout(irr::scene::ISceneNode* focus) override;
+    void setEditType(const std::wstring& name) override;
+    const std::wstring& editTypeName() const override { return editTypeName_; }
+    void deselectAll() override;
+    std::shared_ptr<CanvasNode> createCanvas() override;
+    std::shared_ptr<CanvasNode> removeCanvas(CanvasNode* canvas) override;
 
     CanvasList& canvasList() { return canvases_; }
 
@@ -24,4 +31,6 @@ public:
 private:
     irr::core::aabbox3d<irr::f32> bounds_{-1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
     CanvasList canvases_;
+    std::map<CanvasNode*, std::shared_ptr<CanvasNode>> owned_;
+    std::wstring editTypeName_ = L"default";
 };
