@@ -153,8 +153,8 @@ void CanvasNodeImpl::initialize()
     morphedPlane_ = std::make_shared<MorphablePlane>();
     gridFrame_ = std::make_shared<GridFrame>();
 
-    connections_.add(
-        ImageSourceManager::instance().changed_.connect([this](const ImageSourceManager*) { onImageSourcesChanged(); }));
+    connections_.add(ImageSourceManager::instance().changed_.connect(
+        [this](const ImageSourceManager*) { onImageSourcesChanged(); }));
 
     dumpTags();
 
@@ -181,7 +181,8 @@ void CanvasNodeImpl::createChildren()
 
     GridMarkerNode* grid = GridMarkerNodeImpl::create(this, SceneManager);
     gridMarkerNode_ = grid;
-    connections_.add(grid->morphPoint_.connect([this](const vector2df& p) { return controlPointNode_->morphPoint(p); }));
+    connections_.add(
+        grid->morphPoint_.connect([this](const vector2df& p) { return controlPointNode_->morphPoint(p); }));
     connections_.add(grid->boundary_.connect([this] { return canvasRect_; }));
     connections_.add(grid->pixelToCanvas_.connect([this](const vector2df& p) { return pixelToWorld(p); }));
     connections_.add(grid->canvasToPixel_.connect([this](const vector2df& p) { return worldToPixel(p); }));

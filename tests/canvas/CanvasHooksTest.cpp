@@ -91,6 +91,13 @@ TEST_F(CanvasHooksTest, EveryKeyServesItsOneAccessorKind)
     EXPECT_TRUE(prop.hitTest_());
     EXPECT_TRUE(select.spareBool_());
     EXPECT_EQ(select.target_(), prop.target_());
+
+    // Later canvases reuse the bridges the first one registered.
+    const std::size_t bridges = DoubleDispatcher::instance().bridgeCount();
+    CanvasNodeImpl* second = addCanvas();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(DoubleDispatcher::instance().bridgeCount(), bridges);
+    EXPECT_EQ(canvasSize(second), dimension2di(100, 100));
 }
 
 TEST_F(CanvasHooksTest, FreshCanvasReadsEmptyValues)

@@ -1,12 +1,17 @@
 #include "tests/canvas/CanvasTestSupport.h"
 
 #include "canvas/ControlPointNodeImpl.h"
+#include "canvas/GridFrame.h"
 #include "canvas/InformatinBoard.h"
 #include "canvas/MorphablePlane.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
 
+#include <ICameraSceneNode.h>
+#include <ISceneManager.h>
+
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 using irr::core::dimension2di;
@@ -318,4 +323,47 @@ TEST_F(CanvasNodeTest, SizesThatGiveNoGeometryAreRefused)
     canvas->refresh();
     animate(canvas, 1);
     EXPECT_EQ(canvas->resolution(), dimension2di(4, 4));
+}
+
+TEST_F(CanvasNodeTest, GridFrameShowsTheLevelThatFitsTheView)
+{
+    irr::scene::ISceneManager* scene = App::instance().device()->getSceneManager();
+    irr::scene::ICameraSceneNode* before = scene->getActiveCamera();
+    CanvasNodeImpl* canvas = addCanvas();
+    ASSERT_TRUE(canvas);
+    // Looking at the canvas centre, wherever the layout put it.
+    const irr::core::vector3df centre = canvas->getAbsolutePosition();
+    irr::scene::ICameraSceneNode* camera =
+        scene->addCameraSceneNode(nullptr, centre + irr::core::vector3df(0, 0, -1), centre, -1, true);
+    const GridFrame& grid = canvas->gridFrame();
+    ASSERT_EQ(grid.levelCount(), 4u); // lines every 1, 10, 100 and 1000 pixels
+
+    const auto visibleAfterDrawing = [&](irr::f32 viewSize) {
+        irr::core::matrix4 projection;
+        projection.buildProjectionMatrixOrthoLH(viewSize, viewSize, 0.1f, 10.0f);
+        camera->setProjectionMatrix(projection, true);
+        scene->drawAll(); // the camera takes its view; the canvas animates and renders
+        scene->drawAll();
+        return static_cast<std::size_t>(std::distance(grid.visibleLines().begin(), grid.visibleLines().end()));
+    };
+    const auto levelSize = [&](irr::u32 level) {
+        return grid.level(level).vertical.size() + grid.level(level).horizontal.size();
+    };
+    // 120 image pixels in view: 10-pixel lines; 1200: 100-pixel lines.
+    EXPECT_EQ(visibleAfterDrawing(1.2f), levelSize(1));
+    EXPECT_EQ(visibleAfterDrawing(12.0f), levelSize(2));
+    const std::size_t zoomed = visibleAfterDrawing(0.05f);
+    EXPECT_GT(zoomed, 0u);
+    EXPECT_LT(zoomed, levelSize(0)) << "one-pixel lines, only those in view";
+
+    // Without a pixel size there are no levels and nothing is shown.
+    canvas->setGeometry(rectf(-0.5f, -0.5f, 0.5f, 0.5f), dimension2di(4, 4));
+    canvas->refresh();
+    EXPECT_EQ(visibleAfterDrawing(1.2f), 0u);
+
+    // A pick posts the focus event; with no tool state waiting it is dropped.
+    canvas->onPick(irr::core::line3df(), irr::core::vector3df(), irr::core::position2di());
+
+    camera->remove();
+    scene->setActiveCamera(before);
 }
