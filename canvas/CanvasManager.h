@@ -7,6 +7,7 @@
 #include <vector3d.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class CanvasNode;
@@ -25,11 +26,6 @@ public:
     virtual LayoutSignal& layoutSignal() = 0;
     //! Box of all canvases as of the last relayout.
     virtual const irr::core::aabbox3d<irr::f32>& getBounds() const = 0;
-    //! Stores the edit type and writes its pick mask into the pick registry;
-    //! a name not in the edit-type table counts as "default" but is stored.
-    virtual void setEditType(const std::wstring& name) = 0;
-    //! The name last given to setEditType ("default" from the start).
-    virtual const std::wstring& editTypeName() const = 0;
     virtual std::size_t canvasCount() const = 0;
     //! Borrowed (the manager owns the canvases); null when index is out of range.
     virtual CanvasNode* canvasAt(irr::s32 index) = 0;
@@ -37,4 +33,17 @@ public:
     virtual void releaseAll() = 0;
     //! Lays the canvases out in a row and fires the layout signal; focus may be null.
     virtual void relayout(irr::scene::ISceneNode* focus) = 0;
+    //! Stores the edit-type name and sets every canvas's edit mode and the
+    //! pick registry's tool mask by its number (unknown names count as 0).
+    virtual void setEditType(const std::wstring& name) = 0;
+    //! The name last given to setEditType.
+    virtual const std::wstring& editTypeName() const = 0;
+    //! Clears the selected flag of every canvas (through its "select.canvas" hook).
+    virtual void deselectAll() = 0;
+    //! A new canvas at the end of the display order, owned by the manager and
+    //! the returned pointer. The caller gives it a size and refreshes it.
+    virtual std::shared_ptr<CanvasNode> createCanvas() = 0;
+    //! Takes canvas out of the manager and returns its owning pointer; empty
+    //! (and nothing changed) for a canvas the manager does not own.
+    virtual std::shared_ptr<CanvasNode> removeCanvas(CanvasNode* canvas) = 0;
 };

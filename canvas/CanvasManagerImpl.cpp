@@ -1,34 +1,13 @@
 #include "canvas/CanvasManagerImpl.h"
 
+#include "app/NamedAccess.h"
 #include "markers/CollidableRegistry.h"
 #include "platform/Singleton.h"
+#include "tools/SelectToolAccessor.h"
 
 CanvasManager& CanvasManager::instance() { return platform::Singleton<CanvasManagerImpl>::Instance(); }
 
-CanvasManagerImpl::CanvasManagerImpl()
-    : editTypes_{{L"default", 0}, {L"canvas", 1}, {L"origin", 2}, {L"dest", 3},
-                 {L"edge", 4},    {L"pmarker", 5}, {L"gmarker", 7}}
-{
-    setEditType(L"default");
-}
-
-void CanvasManagerImpl::setEditType(const std::wstring& name)
-{
-    editTypeName_ = name;
-    const auto found = editTypes_.find(name);
-    const int type = found == editTypes_.end() ? 0 : found->second;
-    irr::s32 mask = 1;
-    switch (type) {
-    case 1: mask = 5; break;
-    case 2:
-    case 3:
-    case 4: mask = 9; break;
-    case 5: mask = 17; break;
-    case 7: mask = 33; break;
-    default: break;
-    }
-    CollidableRegistry::instance().toolMask = mask;
-}
+CanvasManagerImpl::CanvasManagerImpl() { setEditType(L"default"); }
 
 CanvasNode* CanvasManagerImpl::canvasAt(irr::s32 index)
 {
@@ -40,7 +19,66 @@ CanvasNode* CanvasManagerImpl::canvasAt(irr::s32 index)
     return it == canvases_.end() ? nullptr : &*it;
 }
 
-void CanvasManagerImpl::releaseAll() {}
+void CanvasManagerImpl::releaseAll()
+{
+    // Moved out first: a dying canvas unlinks itself and may call back here.
+    std::map<CanvasNode*, std::shared_ptr<CanvasNode>> released;
+    released.swap(owned_);
+}
+
+void CanvasManagerImpl::setEditType(const std::wstring& name)
+{
+    struct EditType {
+        const wchar_t* name;
+        irr::s32 number;
+        irr::s32 mask;
+    };
+    static const EditType types[] = {
+        {L"default", 0, 1}, {L"canvas", 1, 5}, {L"origin", 2, 9},    {L"dest", 3, 9},
+        {L"edge", 4, 9},    {L"pmarker", 5, 17}, {L"gmarker", 7, 33},
+    };
+    editTypeName_ = name;
+    irr::s32 number = 0;
+    irr::s32 mask = 1;
+    for (const EditType& type : types) {
+        if (name == type.name) {
+            number = type.number;
+            mask = type.mask;
+        }
+    }
+    for (CanvasNode& canvas : canvases_)
+        canvas.setEditMode(number);
+    CollidableRegistry::instance().toolMask = mask;
+}
+
+void CanvasManagerImpl::deselectAll()
+{
+    for (CanvasNode& canvas : canvases_) {
+        SelectToolAccessor accessor(canvas.getNamedAccess().find(L"select.canvas"));
+        accessor.deselect_();
+    }
+}
+
+std::shared_ptr<CanvasNode> CanvasManagerImpl::createCanvas()
+{
+    std::shared_ptr<CanvasNode> canvas = createCanvasNode();
+    if (!canvas)
+        return canvas;
+    canvases_.push_back(*canvas);
+    owned_[canvas.get()] = canvas;
+    return canvas;
+}
+
+std::shared_ptr<CanvasNode> CanvasManagerImpl::removeCanvas(CanvasNode* canvas)
+{
+    const auto it = owned_.find(canvas);
+    if (it == owned_.end())
+        return nullptr;
+    std::shared_ptr<CanvasNode> owner = it->second;
+    owned_.erase(it);
+    owner->unlink();
+    return owner;
+}
 
 void CanvasManagerImpl::relayout(irr::scene::ISceneNode* focus)
 {

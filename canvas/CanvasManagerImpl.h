@@ -17,12 +17,15 @@ public:
 
     LayoutSignal& layoutSignal() override { return layoutChanged_; }
     const irr::core::aabbox3d<irr::f32>& getBounds() const override { return bounds_; }
-    void setEditType(const std::wstring& name) override;
-    const std::wstring& editTypeName() const override { return editTypeName_; }
     std::size_t canvasCount() const override { return canvases_.size(); }
     CanvasNode* canvasAt(irr::s32 index) override;
     void releaseAll() override;
     void relayout(irr::scene::ISceneNode* focus) override;
+    void setEditType(const std::wstring& name) override;
+    const std::wstring& editTypeName() const override { return editTypeName_; }
+    void deselectAll() override;
+    std::shared_ptr<CanvasNode> createCanvas() override;
+    std::shared_ptr<CanvasNode> removeCanvas(CanvasNode* canvas) override;
 
     CanvasList& canvasList() { return canvases_; }
 
@@ -31,6 +34,6 @@ public:
 private:
     irr::core::aabbox3d<irr::f32> bounds_{-1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
     CanvasList canvases_;
-    std::map<std::wstring, int> editTypes_;
-    std::wstring editTypeName_;
+    std::map<CanvasNode*, std::shared_ptr<CanvasNode>> owned_;
+    std::wstring editTypeName_ = L"default";
 };

@@ -97,6 +97,7 @@ public:
 };
 
 //! A new canvas under the scene root of the application's engine device, with
-//! its children. The returned pointer owns the canvas: releasing the last
-//! copy takes it out of the scene and drops the creation reference.
+//! its children; empty while the application has no device. The returned
+//! pointer owns the canvas: releasing the last copy takes it out of the scene
+//! and drops the creation reference.
 std::shared_ptr<CanvasNode> createCanvasNode();
