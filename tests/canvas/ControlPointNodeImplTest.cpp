@@ -5,6 +5,7 @@
 #include "app/PropertyStore.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
+#include "markers/CollidableRegistry.h"
 #include "project/SymbolRegistry.h"
 #include "tools/MouseState.h"
 
@@ -433,6 +434,25 @@ TEST_F(ControlPointNodeTest, PickRecordsThePointAndMarksByMode)
     EXPECT_FALSE(node_->anyPicked());
 }
 
+TEST_F(ControlPointNodeTest, PerFramePickReachesTheNodeThroughItsCanvasBox)
+{
+    CollidableRegistry& registry = CollidableRegistry::instance();
+    const irr::s32 masks[] = {registry.fixedMask, registry.toolMask};
+    registry.fixedMask = 2; // no node carries this bit
+    registry.toolMask = 8;  // control points
+    addAnchors();
+    SelectToolAccessor selector(hook(L"prop.origin"));
+    selector.attached_();
+
+    const bool hit = registry.pick(scene_, pixelOf({-1, 1}));
+    registry.fixedMask = masks[0];
+    registry.toolMask = masks[1];
+    ASSERT_TRUE(hit);
+    expectNear(node_->pickPoint().points[0], {-1, 1}, "pick point", 0.02f);
+    EXPECT_TRUE(node_->control(2)->flags & ControlPointAttribute::Picked);
+    EXPECT_FALSE(registry.pick(scene_, pixelOf({1.5f, 0}))) << "beside the canvas";
+}
+
 TEST_F(ControlPointNodeTest, SpawnedPointsBendTheMeshOntoTheirDestinations)
 {
     addPoints({{-1, -1}, {1, -1}, {-1, 1}, {1, 1}});
@@ -623,6 +643,11 @@ TEST_F(ControlPointNodeTest, VisiblePartsShowLabelsAndPlaceThemOnOriginsOrDestin
     }
     node_->addControlPoint({0, 0}, {0, 0}, L"");
     EXPECT_FALSE(node_->symbols().elements_[1]->isVisible()) << "a new label follows the parts shown";
+
+    // Drawn with the point boxes in the engine's pass (headless: nothing to see).
+    node_->setComponentVisible(0, true);
+    node_->setDebugDataVisible(irr::scene::EDS_BBOX);
+    scene_->drawAll();
 }
 
 TEST_F(ControlPointNodeTest, BoundsCoverOriginsAndDestinationsPaddedByATenth)
