@@ -5,50 +5,61 @@
 #include "platform/Singleton.h"
 #include "tools/SelectToolAccessor.h"
 
+#include <utility>
+
 CanvasManager& CanvasManager::instance() { return platform::Singleton<CanvasManagerImpl>::Instance(); }
 
-CanvasManagerImpl::CanvasManagerImpl() { setEditType(L"default"); }
-
-CanvasNode* CanvasManagerImpl::canvasAt(irr::s32 index)
+irr::s32 editTypeNumber(const std::wstring& name)
 {
-    if (index < 0)
-        return nullptr;
-    auto it = canvases_.begin();
-    for (irr::s32 i = 0; i < index && it != canvases_.end(); ++i)
-        ++it;
-    return it == canvases_.end() ? nullptr : &*it;
+    static const std::map<std::wstring, irr::s32> numbers = {
+        {L"default", 0}, {L"canvas", 1}, {L"origin", 2}, {L"dest", 3},
+        {L"edge", 4},    {L"pmarker", 5}, {L"gmarker", 7},
+    };
+    const auto it = numbers.find(name);
+    return it == numbers.end() ? 0 : it->second;
 }
 
-void CanvasManagerImpl::releaseAll()
+irr::s32 editTypePickMask(irr::s32 number)
 {
-    // Moved out first: a dying canvas unlinks itself and may call back here.
-    std::map<CanvasNode*, std::shared_ptr<CanvasNode>> released;
-    released.swap(owned_);
+    switch (number) {
+    case 1:
+        return 1 | 4;
+    case 2:
+    case 3:
+    case 4:
+        return 1 | 8;
+    case 5:
+        return 1 | 16;
+    case 7:
+        return 1 | 32;
+    default:
+        return 1;
+    }
 }
+
+CanvasManagerImpl::CanvasManagerImpl()
+    : factory_(&createCanvasNode)
+{
+    setEditType(L"default");
+}
+
+CanvasManagerImpl::~CanvasManagerImpl() { releaseAll(); }
 
 void CanvasManagerImpl::setEditType(const std::wstring& name)
 {
-    struct EditType {
-        const wchar_t* name;
-        irr::s32 number;
-        irr::s32 mask;
-    };
-    static const EditType types[] = {
-        {L"default", 0, 1}, {L"canvas", 1, 5}, {L"origin", 2, 9},    {L"dest", 3, 9},
-        {L"edge", 4, 9},    {L"pmarker", 5, 17}, {L"gmarker", 7, 33},
-    };
     editTypeName_ = name;
-    irr::s32 number = 0;
-    irr::s32 mask = 1;
-    for (const EditType& type : types) {
-        if (name == type.name) {
-            number = type.number;
-            mask = type.mask;
-        }
-    }
+    const irr::s32 number = editTypeNumber(name);
     for (CanvasNode& canvas : canvases_)
         canvas.setEditMode(number);
-    CollidableRegistry::instance().toolMask = mask;
+    CollidableRegistry::instance().toolMask = editTypePickMask(number);
+}
+
+void CanvasManagerImpl::forEachCanvas(const CanvasVisitor& visit)
+{
+    for (auto it = canvases_.begin(); it != canvases_.end();) {
+        CanvasNode& canvas = *it++; // stepped first: visit may remove this canvas
+        visit(&canvas);
+    }
 }
 
 void CanvasManagerImpl::deselectAll()
@@ -59,25 +70,19 @@ void CanvasManagerImpl::deselectAll()
     }
 }
 
-std::shared_ptr<CanvasNode> CanvasManagerImpl::createCanvas()
+void CanvasManagerImpl::rotateOrder(bool forward)
 {
-    std::shared_ptr<CanvasNode> canvas = createCanvasNode();
-    if (!canvas)
-        return canvas;
-    canvases_.push_back(*canvas);
-    owned_[canvas.get()] = canvas;
-    return canvas;
-}
-
-std::shared_ptr<CanvasNode> CanvasManagerImpl::removeCanvas(CanvasNode* canvas)
-{
-    const auto it = owned_.find(canvas);
-    if (it == owned_.end())
-        return nullptr;
-    std::shared_ptr<CanvasNode> owner = it->second;
-    owned_.erase(it);
-    owner->unlink();
-    return owner;
+    if (canvases_.empty())
+        return;
+    if (forward) {
+        CanvasNode& first = canvases_.front();
+        canvases_.pop_front();
+        canvases_.push_back(first);
+    } else {
+        CanvasNode& last = canvases_.back();
+        canvases_.pop_back();
+        canvases_.push_front(last);
+    }
 }
 
 void CanvasManagerImpl::relayout(irr::scene::ISceneNode* focus)
@@ -105,4 +110,53 @@ void CanvasManagerImpl::relayout(irr::scene::ISceneNode* focus)
         focus ? focus->getAbsolutePosition() - before : irr::core::vector3df();
     layoutChanged_(movement, irr::core::rect<irr::f32>(bounds_.MinEdge.X, bounds_.MinEdge.Y, bounds_.MaxEdge.X,
                                                         bounds_.MaxEdge.Y));
+}
+
+CanvasNode* CanvasManagerImpl::canvasAt(irr::s32 index)
+{
+    if (index < 0)
+        return nullptr;
+    auto it = canvases_.begin();
+    for (irr::s32 i = 0; i < index && it != canvases_.end(); ++i)
+        ++it;
+    return it == canvases_.end() ? nullptr : &*it;
+}
+
+void CanvasManagerImpl::releaseAll()
+{
+    // The list is emptied first: a canvas that the engine or a tool still
+    // holds outlives our pointer and must not stay in the layout.
+    canvases_.clear();
+    // Moved out before release: a dying canvas may call back into the manager.
+    std::map<CanvasNode*, std::shared_ptr<CanvasNode>> released;
+    released.swap(owned_);
+    released.clear();
+}
+
+std::shared_ptr<CanvasNode> CanvasManagerImpl::removeCanvas(CanvasNode* canvas)
+{
+    const auto it = owned_.find(canvas);
+    if (it == owned_.end())
+        return nullptr;
+    std::shared_ptr<CanvasNode> owner = std::move(it->second);
+    owned_.erase(it);
+    owner->unlink();
+    return owner;
+}
+
+std::shared_ptr<CanvasNode> CanvasManagerImpl::createCanvas()
+{
+    std::shared_ptr<CanvasNode> canvas = factory_ ? factory_() : nullptr;
+    if (!canvas)
+        return canvas;
+    canvas->unlink(); // a canvas sits in one display order only
+    canvases_.push_back(*canvas);
+    owned_[canvas.get()] = canvas;
+    return canvas;
+}
+
+void CanvasManagerImpl::setDisplayModeAll(irr::s32 mode)
+{
+    for (CanvasNode& canvas : canvases_)
+        canvas.setDisplayMode(mode);
 }

@@ -11,6 +11,7 @@
 #include "canvas/PictureFrame.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
+#include "platform/SceneNodeOwner.h"
 #include "project/ImageSourceManager.h"
 #include "project/TextureProxy.h"
 #include "tools/AppStateBase.h"
@@ -102,12 +103,8 @@ std::shared_ptr<CanvasNode> createCanvasNode()
     if (!device)
         return nullptr;
     irr::scene::ISceneManager* scene = device->getSceneManager();
-    CanvasNode* canvas = new CanvasNodeImpl(scene->getRootSceneNode(), scene);
     // The pointer holds the creation reference; the scene holds the other.
-    return std::shared_ptr<CanvasNode>(canvas, [](CanvasNode* node) {
-        node->remove();
-        node->drop();
-    });
+    return platform::shareSceneNode<CanvasNode>(new CanvasNodeImpl(scene->getRootSceneNode(), scene));
 }
 
 CanvasNodeImpl::CanvasNodeImpl(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager)

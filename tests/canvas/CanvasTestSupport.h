@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,7 +75,7 @@ protected:
         return values;
     }
 
-    //! The lines logged while action runs (the channel switched on).
+    //! The lines logged on channel while action runs (the channel switched on).
     static std::vector<std::wstring> logged(const char* channel, const std::function<void()>& action)
     {
         qox::Jotter* jotter = qox::Jotter::Instance();
@@ -83,9 +84,11 @@ protected:
         while (!jotter->frontLine().empty())
             jotter->popLine();
         action();
+        const std::wstring field = L" " + std::wstring(channel, channel + std::strlen(channel)) + L" ";
         std::vector<std::wstring> lines;
         for (std::wstring line = jotter->frontLine(); !line.empty(); line = jotter->frontLine()) {
-            lines.push_back(line);
+            if (line.find(field) != std::wstring::npos)
+                lines.push_back(line);
             jotter->popLine();
         }
         jotter->setCapturing(false);
