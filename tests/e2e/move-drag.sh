@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The move tool under X: a real left-button drag of a control point's origin
+# moves it with the cursor, to within one pixel.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+(cd "$VELMO_RUN_DIR" && exec "$VELMO_TEST_DIR/velmo_move_drag_program") >"$out/log" 2>&1 &
+VELMO_PID=$!
+wait_window
+for _ in $(seq 100); do grep -q "^START" "$out/log" && break; sleep 0.1; done
+read -r _ x y < <(grep "^START" "$out/log") || fail "no start position: $(cat "$out/log")"
+
+dx=120; dy=-60
+# Xvfb starts with the cursor in the centre: come from elsewhere so the move is seen.
+xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
+xdotool mousemove "$x" "$y"; sleep 0.3
+xdotool mousedown 1; sleep 0.2
+# The drag starts where the first drag step is seen, as with a real mouse a
+# pixel away from the press.
+xdotool mousemove "$x" $((y - 1)); sleep 0.1
+for step in 1 2 3 4 5 6; do
+  xdotool mousemove $((x + dx * step / 6)) $((y + dy * step / 6)); sleep 0.1
+done
+sleep 0.2; xdotool mouseup 1; sleep 0.3
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
+read -r _ ex ey < <(grep "^END" "$out/log") || fail "no end position"
+moved_x=$((ex - x)); moved_y=$((ey - y))
+close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
+close_enough "$moved_x" "$dx" && close_enough "$moved_y" "$dy" \
+  || { cat "$out/log" >&2; fail "moved by ($moved_x, $moved_y), expected ($dx, $dy)"; }
+echo "PASS: moved by ($moved_x, $moved_y); $(grep '^PIXEL' "$out/log")"
