@@ -9,6 +9,7 @@
 #include "canvas/InformatinBoard.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/PictureFrame.h"
+#include "markers/CanvasAttributeRenderer.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
 #include "platform/SceneNodeOwner.h"
@@ -135,6 +136,7 @@ void CanvasNodeImpl::initialize()
     platform::EngineRef<irr::scene::ITriangleSelector> box(SceneManager->createTriangleSelectorFromBoundingBox(this),
                                                            false);
     triangleSelector_->addTriangleSelector(box.get());
+    setNode(this);
 
     createChildren();
     fillTable();
@@ -278,39 +280,40 @@ void CanvasNodeImpl::updateGridLevel()
 
 void CanvasNodeImpl::renderAttributes()
 {
-    irr::video::IVideoDriver* driver = SceneManager->getVideoDriver();
-    driver->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation);
-    const irr::f32 h = boundingVolume_.tight.MaxEdge.Y - boundingVolume_.tight.MinEdge.Y;
-    const irr::f32 w = boundingVolume_.tight.MaxEdge.X - boundingVolume_.tight.MinEdge.X;
+    SceneManager->getVideoDriver()->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation);
+    const aabbox3df& tight = boundingVolume_.tight;
+    const irr::f32 h = tight.MaxEdge.Y - tight.MinEdge.Y;
+    const irr::f32 w = tight.MaxEdge.X - tight.MinEdge.X;
+    CanvasAttributeRenderer renderer(SceneManager, AbsoluteTransformation);
 
-    if (pictureFrame_)
+    // Null only before the first geometry, which every creator gives at once.
+    if (pictureFrame_) {
         pictureFrame_->highlight_ = selected_ && canvasToolActive_;
+        pictureFrame_->Accept(renderer);
+    }
+
     for (int i = 0; i < 3; ++i)
         informationBoard_->opacities_[i] = 1.0f - fades_[i].t;
+    informationBoard_->Accept(renderer);
 
-    const vector3df slides[3] = {vector3df(0, 1, 0) * h, vector3df(0, -1, 0) * h, vector3df(1, 0, 0) * w};
+    // A plane fading out slides away: source up, target down, morphed right.
+    const vector3df slides[3] = {vector3df(0, h, 0), vector3df(0, -h, 0), vector3df(w, 0, 0)};
     for (int i = 0; i < 3; ++i) {
         const irr::f32 t = fades_[i].t;
         if (!(t < 1.0f))
             continue;
-        MorphablePlane& shown = plane(static_cast<Plane>(i));
         irr::core::matrix4 slide;
         slide.setTranslation(slides[i] * t);
-        driver->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation * slide);
+        renderer.world_ = AbsoluteTransformation * slide;
+        MorphablePlane& shown = plane(static_cast<Plane>(i));
         shown.setOpacity(1.0f - t);
-        if (shown.flags_ & MorphablePlane::Textured) {
-            driver->setMaterial(shown.material_);
-            driver->drawMeshBuffer(shown.meshBuffer());
-        }
-        if (shown.flags_ & MorphablePlane::Wireframe) {
-            irr::video::SMaterial wire = shown.material_;
-            wire.Wireframe = true;
-            wire.setTexture(0, nullptr);
-            driver->setMaterial(wire);
-            driver->drawMeshBuffer(shown.meshBuffer());
-        }
+        shown.Accept(renderer);
     }
-    driver->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation);
+
+    if (decorationFlags_ & DrawGridFrame) {
+        renderer.world_ = AbsoluteTransformation;
+        gridFrame_->Accept(renderer);
+    }
 }
 
 // CanvasNode.

@@ -8,6 +8,7 @@
 #include "app/ValueAccessor.h"
 #include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasNode.h"
+#include "markers/Collidable.h"
 #include "markers/PaddedBoundingBox.h"
 #include "platform/EngineRef.h"
 #include "tools/SelectToolAccessor.h"
@@ -47,8 +48,8 @@ struct PlaneFade {
 //! The canvas node: three planes, their decorations and three children, with
 //! the twelve hooks through which everything else reads and changes it.
 //! Owned through createCanvasNode's pointer; its children belong to its
-//! engine child list.
-class CanvasNodeImpl : public CanvasNode, public NamedAccess {
+//! engine child list. Pickable by its planes and its box (pick id 4).
+class CanvasNodeImpl : public CanvasNode, public Collidable, public NamedAccess {
 public:
     using VisibilityAccessor = ValueAccessor<VisibilityMask>;
 
@@ -90,10 +91,11 @@ public:
     void setPixelSize(const irr::core::dimension2di& pixels) override;
     void copyFrom(const CanvasNode* other) override;
 
-    //! What the pick registry calls when its ray hits this canvas: posts
-    //! cev::EvFocused with the named-access hook to the tool state machine.
+    // Collidable.
+    //! The pick registry's ray hit this canvas: posts cev::EvFocused with the
+    //! named-access hook to the tool state machine (arguments unused).
     void onPick(const irr::core::line3df& ray, const irr::core::vector3df& hit,
-                const irr::core::position2di& screen);
+                const irr::core::position2di& screen) override;
 
     //! image may be empty: the plane then shows no texture.
     void setSourceTexture(const std::shared_ptr<TextureProxy>& image);
@@ -209,8 +211,9 @@ private:
     void rebuildTriangleSelectors();
     void stepPlaneFades();
     void updateGridLevel();
-    //! Draws the picture frame and the planes with the video driver (the
-    //! children draw themselves).
+    //! Draws the picture frame, the information board, the planes (slid and
+    //! faded by their fades) and, when switched on, the grid frame through a
+    //! CanvasAttributeRenderer (the children draw themselves).
     void renderAttributes();
     void pushSizeInfo();
     void pushImageInfo();

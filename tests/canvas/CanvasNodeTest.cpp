@@ -4,11 +4,18 @@
 #include "canvas/GridFrame.h"
 #include "canvas/InformatinBoard.h"
 #include "canvas/MorphablePlane.h"
+#include "canvas/PictureFrame.h"
+#include "markers/CollidableRegistry.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
+#include "tools/SelectToolAccessor.h"
+#include "tools/ToolEvents.h"
+#include "tools/VelmoStateMachine.h"
 
 #include <ICameraSceneNode.h>
+#include <ISceneCollisionManager.h>
 #include <ISceneManager.h>
+#include <IVideoDriver.h>
 
 #include <cmath>
 #include <iterator>
@@ -366,4 +373,162 @@ TEST_F(CanvasNodeTest, GridFrameShowsTheLevelThatFitsTheView)
 
     camera->remove();
     scene->setActiveCamera(before);
+}
+
+namespace {
+
+//! Canvases seen through an orthographic camera, with a helper to draw frames.
+class CanvasViewTest : public CanvasTest {
+protected:
+    void SetUp() override
+    {
+        savedFixedMask_ = CollidableRegistry::instance().fixedMask;
+        scene_ = App::instance().device()->getSceneManager();
+        before_ = scene_->getActiveCamera();
+        camera_ = scene_->addCameraSceneNode(nullptr, irr::core::vector3df(0, 0, -10), irr::core::vector3df(), -1, true);
+    }
+    void TearDown() override
+    {
+        VelmoStateMachine::instance()->terminate();
+        CollidableRegistry::instance().fixedMask = savedFixedMask_;
+        camera_->remove();
+        scene_->setActiveCamera(before_);
+        PropertyStore::instance().setBool(L"visibility.grid", false);
+        PropertyStore::instance().setBool(L"visibility.mesh", false);
+        CanvasTest::TearDown();
+    }
+
+    //! Centres the camera on (x, y), showing width world units across.
+    void look(irr::f32 x, irr::f32 y, irr::f32 width)
+    {
+        camera_->setPosition(irr::core::vector3df(x, y, -10));
+        camera_->setTarget(irr::core::vector3df(x, y, 0));
+        irr::core::matrix4 projection;
+        projection.buildProjectionMatrixOrthoLH(width, width * 1024 / 1280, 1, 100);
+        camera_->setProjectionMatrix(projection, true);
+        frame();
+    }
+
+    //! One frame (the scene animates once); the primitives the driver drew.
+    irr::u32 frame()
+    {
+        irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
+        driver->beginScene(true, true, irr::video::SColor(0xff646464));
+        scene_->drawAll();
+        driver->endScene();
+        return driver->getPrimitiveCountDrawn(0);
+    }
+
+    //! The window pixel of a world point.
+    irr::core::position2di pixelOf(const irr::core::vector3df& world) const
+    {
+        return scene_->getSceneCollisionManager()->getScreenCoordinatesFrom3DPosition(world, camera_);
+    }
+
+    irr::scene::ISceneManager* scene_ = nullptr;
+    irr::scene::ICameraSceneNode* before_ = nullptr;
+    irr::scene::ICameraSceneNode* camera_ = nullptr;
+    irr::s32 savedFixedMask_ = -1;
+};
+
+} // namespace
+
+TEST_F(CanvasViewTest, PickOverACanvasFocusesThatCanvas)
+{
+    CollidableRegistry& registry = CollidableRegistry::instance();
+    registry.fixedMask = 2; // as at start-up
+    AppStateBase* machine = VelmoStateMachine::instance();
+    machine->initiate();
+    machine->processEvent(tev::EvGoSpawnTool());
+    machine->processEvent(tev::EvSelectTargetType(L"canvas"));
+    ASSERT_EQ(registry.toolMask, 5);
+
+    CanvasNodeImpl* a = addCanvas();
+    CanvasNodeImpl* b = addCanvas();
+    ASSERT_TRUE(a && b);
+    const irr::core::vector3df pa = a->getAbsolutePosition();
+    const irr::core::vector3df pb = b->getAbsolutePosition();
+    look((pa.X + pb.X) / 2, 0, 6);
+
+    // The spawn tool selects the canvas that has the focus when the button
+    // goes down. The cursor rests for two frames: the tool lets go of the old
+    // focus on the first and takes the new one on the next.
+    const auto pressAfterPickAt = [&](const irr::core::vector3df& world) {
+        bool hit = false;
+        for (int frame = 0; frame < 2; ++frame) {
+            hit = registry.pick(pixelOf(world));
+            if (!hit)
+                machine->processEvent(cev::EvLostFocus()); // what the main loop posts
+        }
+        machine->processEvent(iev::EvMouseDown(irr::SEvent::SMouseInput{}));
+        return hit;
+    };
+    struct Case {
+        const char* name;
+        irr::core::vector3df at;
+        bool hit, aPicked, bPicked, aSelected, bSelected;
+    };
+    const Case cases[] = {
+        {"middle of A", pa, true, true, false, true, false},
+        {"middle of B", pb, true, false, true, false, true},
+        {"A's padded corner, beside its plane", pa + irr::core::vector3df(-0.7f, 0.7f, 0), true, true, false, true,
+         false},
+        {"above both: focus lost, nothing selected anew", irr::core::vector3df(pa.X, 1.5f, 0), false, false, false,
+         true, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pressAfterPickAt(c.at), c.hit) << c.name;
+        EXPECT_EQ(a->picked(), c.aPicked) << c.name;
+        EXPECT_EQ(b->picked(), c.bPicked) << c.name;
+        EXPECT_EQ(a->isSelected(), c.aSelected) << c.name;
+        EXPECT_EQ(b->isSelected(), c.bSelected) << c.name;
+    }
+
+    // Outside the canvas edit type's mask the canvas is not picked.
+    machine->processEvent(tev::EvSelectTargetType(L"default"));
+    EXPECT_FALSE(registry.pick(pixelOf(pa)));
+    EXPECT_FALSE(a->picked());
+}
+
+TEST_F(CanvasViewTest, DrawsEveryDisplayModeAndTheGridFrame)
+{
+    CanvasNodeImpl* canvas = addCanvas(200, 100);
+    ASSERT_TRUE(canvas);
+    look(canvas->getAbsolutePosition().X, 0, 3.2f);
+    const irr::u32 planeTriangles = canvas->plane(CanvasNodeImpl::SourcePlane).meshBuffer()->getIndexCount() / 3;
+    ASSERT_EQ(planeTriangles, 2u * 48 * 24);
+    // The frame, the board and the children: what is drawn besides the planes.
+    const irr::u32 rest = frame() - planeTriangles;
+
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+        int frames;
+        irr::u32 planesDrawn;
+    };
+    const Step steps[] = {
+        {"half way to the morphed plane", [&] { canvas->setDisplayMode(CanvasNode::ShowMorphed); }, 10, 2},
+        {"morphed plane shown", [] {}, 10, 1},
+        {"half way to the target plane", [&] { canvas->setDisplayMode(CanvasNode::ShowTarget); }, 10, 2},
+        {"target plane shown", [] {}, 10, 1},
+        {"back to the source plane", [&] { canvas->setDisplayMode(CanvasNode::ShowSource); }, 20, 1},
+        {"wireframe pass on", [] { PropertyStore::instance().setBool(L"visibility.mesh", true); }, 1, 2},
+        {"grid frame on", [] { PropertyStore::instance().setBool(L"visibility.grid", true); }, 1, 2},
+        {"mode out of range ignored", [&] { canvas->setDisplayMode(7); }, 5, 2},
+    };
+    for (const Step& step : steps) {
+        step.action();
+        irr::u32 drawn = 0;
+        for (int i = 0; i < step.frames; ++i)
+            drawn = frame();
+        EXPECT_EQ(drawn, rest + step.planesDrawn * planeTriangles) << step.name;
+    }
+    EXPECT_TRUE(canvas->decorationFlags() & CanvasNodeImpl::DrawGridFrame);
+    EXPECT_NE(canvas->gridFrame().visibleLines().begin(), canvas->gridFrame().visibleLines().end());
+
+    // Selected under the canvas tool: the highlight band is drawn as well.
+    CanvasManager::instance().setEditType(L"canvas");
+    SelectToolAccessor(canvas->find(L"select.canvas")).hitTest_();
+    EXPECT_GT(frame(), rest + 2 * planeTriangles);
+    EXPECT_TRUE(canvas->pictureFrame()->highlight_);
 }
