@@ -17,6 +17,9 @@ MorphablePlane::MorphablePlane()
     mesh_.addMeshBuffer(buffer_.get());
     material_.Lighting = false;
     material_.MaterialType = irr::video::EMT_TRANSPARENT_VERTEX_ALPHA;
+    // An image ends at its edges: no texels wrap in from the opposite side.
+    material_.TextureLayer[0].TextureWrapU = irr::video::ETC_CLAMP_TO_EDGE;
+    material_.TextureLayer[0].TextureWrapV = irr::video::ETC_CLAMP_TO_EDGE;
 }
 
 MorphablePlane::~MorphablePlane() = default;
@@ -66,6 +69,10 @@ bool MorphablePlane::rebuild(const rectf& area, const dimension2du& cells)
 void MorphablePlane::rebuildBuffer()
 {
     buffer_->Vertices = vertices_;
+    // The opacity applied last stays: a rebuilt plane must not flash opaque.
+    const irr::video::SColor colour(alpha_, alpha_, alpha_, alpha_);
+    for (irr::u32 i = 0; i < buffer_->Vertices.size(); ++i)
+        buffer_->Vertices[i].Color = colour;
     buffer_->Indices = indices_;
     buffer_->recalculateBoundingBox();
     mesh_.recalculateBoundingBox();

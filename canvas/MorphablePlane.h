@@ -43,7 +43,8 @@ public:
     //! false, plane unchanged) a zero cell count or more than MaxVertices
     //! vertices.
     bool rebuild(const irr::core::rectf& area, const irr::core::dimension2du& cells);
-    //! Refills the mesh buffer from the vertex and index lists.
+    //! Refills the mesh buffer from the vertex and index lists, keeping the
+    //! opacity last applied.
     void rebuildBuffer();
     //! Sets every buffer vertex colour to the opacity (0-1, clamped) in all
     //! four channels; does nothing when the byte value is unchanged.

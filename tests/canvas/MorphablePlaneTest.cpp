@@ -84,8 +84,9 @@ TEST(MorphablePlane, OpacityDarkensBufferColoursOnly)
     EXPECT_TRUE(allColours(0x7F7F7F7F));
     EXPECT_EQ(plane.vertices_[0].Color.color, 0xFFFFFFFFu);
 
+    // A rebuilt buffer keeps the opacity last applied (no opaque flash).
     plane.rebuildBuffer();
-    EXPECT_TRUE(allColours(0xFFFFFFFF));
+    EXPECT_TRUE(allColours(0x7F7F7F7F));
     EXPECT_EQ(plane.alpha(), 127);
 
     struct Case {
