@@ -774,16 +774,31 @@ void CanvasNodeImpl::onImageSourcesChanged() { pushAllInfo(); }
 
 // Hooks.
 
+namespace {
+
+//! A text field of an image record, or "" without an image.
+std::wstring imageText(const std::shared_ptr<TextureProxy>& image, std::wstring TextureProxy::*field)
+{
+    return image ? (*image).*field : std::wstring();
+}
+
+//! The image of that unique name, if the image sources hold one.
+std::shared_ptr<TextureProxy> imageNamed(const std::wstring& name)
+{
+    return ImageSourceManager::instance().find(name);
+}
+
+} // namespace
+
+// The name hooks read the unique name, the name their setters and the candidate
+// lists use, so a read-then-write never picks another image of the same short name.
 void CanvasNodeImpl::SourceImageHook::attach(AccessorType& accessor)
 {
     connect(accessor.set_, [this](const std::wstring& name) {
-        if (std::shared_ptr<TextureProxy> image = ImageSourceManager::instance().find(name))
+        if (std::shared_ptr<TextureProxy> image = imageNamed(name))
             owner()->setSourceTexture(image);
     });
-    // The unique name, which the setter and the candidate list use too.
-    connect(accessor.get_, [this] {
-        return owner()->sourceImage_ ? owner()->sourceImage_->unique_name : std::wstring();
-    });
+    connect(accessor.get_, [this] { return imageText(owner()->sourceImage_, &TextureProxy::unique_name); });
 }
 
 void CanvasNodeImpl::SourceImageCandidatesHook::attach(AccessorType& accessor)
@@ -798,27 +813,21 @@ void CanvasNodeImpl::SourceImageCandidatesHook::attach(AccessorType& accessor)
 
 void CanvasNodeImpl::SourceImagePathHook::attach(AccessorType& accessor)
 {
-    connect(accessor.get_, [this] {
-        return owner()->sourceImage_ ? owner()->sourceImage_->relative_path : std::wstring();
-    });
+    connect(accessor.get_, [this] { return imageText(owner()->sourceImage_, &TextureProxy::relative_path); });
 }
 
 void CanvasNodeImpl::TargetImageHook::attach(AccessorType& accessor)
 {
     connect(accessor.set_, [this](const std::wstring& name) {
-        if (std::shared_ptr<TextureProxy> image = ImageSourceManager::instance().find(name))
+        if (std::shared_ptr<TextureProxy> image = imageNamed(name))
             owner()->setTargetTexture(image);
     });
-    connect(accessor.get_, [this] {
-        return owner()->targetImage_ ? owner()->targetImage_->unique_name : std::wstring();
-    });
+    connect(accessor.get_, [this] { return imageText(owner()->targetImage_, &TextureProxy::unique_name); });
 }
 
 void CanvasNodeImpl::TargetImagePathHook::attach(AccessorType& accessor)
 {
-    connect(accessor.get_, [this] {
-        return owner()->targetImage_ ? owner()->targetImage_->relative_path : std::wstring();
-    });
+    connect(accessor.get_, [this] { return imageText(owner()->targetImage_, &TextureProxy::relative_path); });
 }
 
 void CanvasNodeImpl::CanvasSizeHook::attach(AccessorType& accessor)
