@@ -4,15 +4,41 @@
 #include <vector>
 
 //! Behind every file action: projects, images, symbol lists, reports, captures.
+//! The one instance is ResourceManagerImpl's singleton.
 class ResourceManager {
 public:
     static ResourceManager& instance();
 
-    //! Keeps the files named on the command line.
-    void setStartupFiles(const std::vector<std::wstring>& files);
-    //! Opens each kept file by its extension.
-    void openStartupFiles();
+    virtual ~ResourceManager() = default;
 
-private:
-    std::vector<std::wstring> startupFiles_;
+    //! Keeps the files named on the command line.
+    virtual void setStartupFiles(const std::vector<std::wstring>& files) = 0;
+    //! Opens the kept files by their extension, then lays out and focuses.
+    virtual void openStartupFiles() = 0;
+    //! Sets "project.root" and "project.path" for an existing project file, or empties them.
+    virtual void setProjectPath(const wchar_t* path) = 0;
+    //! Prompts, then replaces the scene with the chosen project.
+    virtual void openProject() = 0;
+    //! Saves to "project.path" when it is set; no prompt.
+    virtual void saveProject() = 0;
+    //! Prompts, saves there and makes it the current project.
+    virtual void saveProjectAs() = 0;
+    //! Empties the scene and the project paths; images and symbols stay.
+    virtual void newProject() = 0;
+    //! Prompts, then adds the image.
+    virtual void openImage() = 0;
+    //! Adds the image at path.
+    virtual void loadImage(const std::wstring& path) = 0;
+    //! Drops the images no canvas uses.
+    virtual void resetImages() = 0;
+    //! Prompts, then reads the symbol list.
+    virtual void openSymbolList() = 0;
+    //! Reads the symbol list at path if the file exists.
+    virtual void loadSymbolList(const std::wstring& path) = 0;
+    //! Prompts, then writes the symbol list.
+    virtual void saveSymbolList() = 0;
+    //! Prompts, writes the report to the log, then to the file.
+    virtual void exportReport() = 0;
+    //! Prompts, then asks the main loop for a capture of the view.
+    virtual void captureImage() = 0;
 };
