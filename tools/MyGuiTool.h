@@ -3,12 +3,14 @@
 #include "app/Signals.h"
 #include "tools/UserGuiTool.h"
 
+#include <boost/statechart/event_base.hpp>
 #include <rect.h>
 
 #include <list>
 #include <memory>
 #include <string>
 
+class AppStateBase;
 class ImageListBox;
 class LayerTool;
 class LocationLabelTool;
@@ -37,7 +39,9 @@ LogPaneLayout logPaneLayout(irr::u32 width, irr::u32 height);
 //! destroyed, before its adaptors go.
 class MyGuiTool : public UserGuiTool {
 public:
-    MyGuiTool();
+    //! machine: borrowed, where the buttons and menus post tool events; null
+    //! means VelmoStateMachine::instance().
+    explicit MyGuiTool(AppStateBase* machine = nullptr);
     MyGuiTool(const MyGuiTool&) = delete;
     MyGuiTool& operator=(const MyGuiTool&) = delete;
     ~MyGuiTool() override;
@@ -88,6 +92,7 @@ private:
     //! The toolbar window's relative rectangle; without it, an empty one at
     //! the left edge below the menu bar.
     irr::core::recti toolbarRectangle(bool absolute) const;
+    void post(const boost::statechart::event_base& event) const;
 
     irr::gui::IGUIStaticText* logPane_ = nullptr;
     int logLimit_ = 0;
@@ -104,4 +109,5 @@ private:
     //! Connections to signals that outlive the GUI (the image registry's);
     //! ended first when this goes.
     ConnectionHolder outsideConnections_;
+    AppStateBase* machine_;
 };
