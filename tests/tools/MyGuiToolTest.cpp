@@ -4,6 +4,7 @@
 #include "tools/MyGuiTool.h"
 
 #include "canvas/CanvasManager.h"
+#include "canvas/CanvasNodeImpl.h"
 #include "jotter/Jotter.h"
 #include "markers/CameraManager.h"
 #include "project/ImageSourceManager.h"
@@ -429,4 +430,34 @@ TEST_F(MyGuiToolTest, ImageListFollowsTheRegistryAndShowsTooltips)
     tool_.reset();
     EXPECT_TRUE(panel.expired());
     ImageSourceManager::instance().changed_(&images); // reaches nothing
+}
+
+TEST_F(MyGuiToolTest, DisplayModeButtonsSetEveryCanvas)
+{
+    build();
+    CanvasManager& canvases = CanvasManager::instance();
+    std::vector<std::shared_ptr<CanvasNode>> made{canvases.createCanvas(), canvases.createCanvas()};
+    ASSERT_TRUE(made[0] && made[1]);
+    const auto showing = [&](const char* step) {
+        std::string modes;
+        canvases.forEachCanvas([&](CanvasNode* canvas) {
+            auto& impl = dynamic_cast<CanvasNodeImpl&>(*canvas);
+            int mode = -1;
+            for (int plane = 0; plane < 3; ++plane)
+                if (impl.fade(static_cast<CanvasNodeImpl::Plane>(plane)).state == PlaneFade::Showing)
+                    mode = plane;
+            modes += std::to_string(mode);
+        });
+        return modes + " after " + step;
+    };
+    click(element<irr::gui::IGUIButton>(314));
+    EXPECT_EQ(showing("314"), "11 after 314");
+    canvases.forEachCanvas([](CanvasNode* canvas) { canvas->setDisplayMode(2); });
+    click(element<irr::gui::IGUIButton>(314));
+    EXPECT_EQ(showing("314 again"), "22 after 314 again") << "pressing the pressed button changes nothing";
+    EXPECT_TRUE(element<irr::gui::IGUIButton>(314)->isPressed());
+    click(element<irr::gui::IGUIButton>(313));
+    EXPECT_EQ(showing("313"), "00 after 313");
+    made.clear();
+    canvases.releaseAll();
 }
