@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -13,6 +14,17 @@ constexpr double epsilon = std::numeric_limits<double>::epsilon();
 bool allFinite(const std::vector<double>& values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+//! Whether two of the points are the same. Their kernel rows are then equal,
+//! which rounding may hide from the factorisation.
+bool anyEqual(const std::vector<double>& xs, const std::vector<double>& ys)
+{
+    std::vector<std::pair<double, double>> points(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        points[i] = {xs[i], ys[i]};
+    std::sort(points.begin(), points.end());
+    return std::adjacent_find(points.begin(), points.end()) != points.end();
 }
 
 } // namespace
@@ -32,7 +44,7 @@ bool SplineSystem::factor(const std::vector<double>& originX, const std::vector<
     regularization_ = regularization;
     singular_ = true;
     const std::size_t n = originX.size();
-    if (n < 3 || originY.size() != n || !allFinite(originX) || !allFinite(originY))
+    if (n < 3 || originY.size() != n || !allFinite(originX) || !allFinite(originY) || anyEqual(originX, originY))
         return false;
 
     double sumX = 0.0, sumY = 0.0;
