@@ -164,6 +164,11 @@ void ThinPlateSplineMorpher::solve()
     unitAnchors_.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         unitAnchors_[i] = {system_.unitX()[i], system_.unitY()[i], 0.0, 0.0, weightX[i], weightY[i]};
+    refine(displacementX, displacementY);
+    for (std::size_t i = 0; i < n; ++i) {
+        weightX[i] = unitAnchors_[i].weightX;
+        weightY[i] = unitAnchors_[i].weightY;
+    }
     std::copy(&unitAffine_[0][0], &unitAffine_[0][0] + 6, &affine_[0][0]);
     system_.toWorld(weightX, weightY, affine_);
     for (std::size_t i = 0; i < n; ++i) {
@@ -171,6 +176,34 @@ void ThinPlateSplineMorpher::solve()
         anchors_[i].weightY = weightY[i];
     }
     fitted_ = true;
+}
+
+void ThinPlateSplineMorpher::refine(const std::vector<double>& displacementX,
+                                    const std::vector<double>& displacementY)
+{
+    // What the fit misses at the origins, fitted once more and added.
+    const std::size_t n = unitAnchors_.size();
+    const std::size_t padded = (n + splineBlock - 1) / splineBlock * splineBlock;
+    std::vector<double> xs(padded, 0.0), ys(padded, 0.0);
+    std::copy(system_.unitX().begin(), system_.unitX().end(), xs.begin());
+    std::copy(system_.unitY().begin(), system_.unitY().end(), ys.begin());
+    evaluateSpline(unitAnchors_.data(), n, unitAffine_, xs.data(), ys.data(), padded);
+    std::vector<double> missX(n), missY(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        missX[i] = displacementX[i] - system_.scale() * (xs[i] - system_.unitX()[i]);
+        missY[i] = displacementY[i] - system_.scale() * (ys[i] - system_.unitY()[i]);
+    }
+    std::vector<double> weightX, weightY;
+    double affine[2][3], energy[2];
+    if (!system_.solve(missX, missY, weightX, weightY, affine, energy))
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        unitAnchors_[i].weightX += weightX[i];
+        unitAnchors_[i].weightY += weightY[i];
+    }
+    for (int axis = 0; axis < 2; ++axis)
+        for (int term = 0; term < 3; ++term)
+            unitAffine_[axis][term] += affine[axis][term];
 }
 
 void ThinPlateSplineMorpher::reset()

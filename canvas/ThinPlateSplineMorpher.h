@@ -75,6 +75,8 @@ public:
     std::size_t factorisations() const { return system_.factorisations(); }
 
 private:
+    void refine(const std::vector<double>& displacementX, const std::vector<double>& displacementY);
+
     double regularization_ = 0.0;
     std::vector<MorphAnchor> anchors_;
     double affine_[2][3] = {};
