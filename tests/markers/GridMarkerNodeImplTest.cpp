@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -374,4 +375,29 @@ TEST_F(GridMarkerNodeTest, TransformAndCopyLeaveNoStaleBoundary)
     // Into itself: the lines are doubled once.
     copy->copyFrom(copy);
     EXPECT_EQ(copy->lineCount(), 12u);
+}
+
+TEST_F(GridMarkerNodeTest, DragOfACrossingMovesBothGrabbedLines)
+{
+    spawnFrameAndCross();
+    MoveToolAccessor move(hook(L"move.gmarker"));
+    move.attached_();
+    pickAt({0.2f, 0.6f});
+    ASSERT_TRUE(move.grab_());
+    pickAt({0.6f, 0.3f});
+    ASSERT_TRUE(move.grab_()); // keeps the vertical line
+    moveMouseTo({0.6f, 0.3f});
+    move.dragBegin_();
+    moveMouseTo({0.7f, 0.1f});
+    move.drag_();
+    move.dragEnd_();
+    expectNear(node_->line(4).start, {0.3f, -1.f}, "vertical line");
+    expectNear(node_->line(5).start, {-1.f, 0.1f}, "horizontal line");
+    // The crossing of the two moved lines is where the cursor took it.
+    bool found = false;
+    for (const GridIntersection& crossing : node_->grid().intersections)
+        found = found || (crossing.verticalEdge == node_->grid().edges[4] &&
+                          crossing.horizontalEdge == node_->grid().edges[5] &&
+                          std::fabs(crossing.point.X - 0.3f) < 1e-5f && std::fabs(crossing.point.Y - 0.1f) < 1e-5f);
+    EXPECT_TRUE(found);
 }
