@@ -167,7 +167,8 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
     };
     const Case cases[] = {
         {"not an image; later candidates untried", wide(text),
-         {"NOT TEXTURE: \"" + text.string() + "\"", "FAILED: \"" + text.string() + "\""}},
+         {"REFUSED: \"" + text.string() + "\": it is not a PNG, JPEG or BMP image",
+          "NOT TEXTURE: \"" + text.string() + "\"", "FAILED: \"" + text.string() + "\""}},
         {"nothing there", L"./missing/none.png", {"FAILED: \"./missing/none.png\""}},
         {"only a directory", L"./only-a-dir.png", {"FAILED: \"./only-a-dir.png\""}},
         {"empty path", L"", {"FAILED: \"\""}},
