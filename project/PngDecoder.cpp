@@ -1,6 +1,7 @@
 // PNG through libpng, read from memory, with libpng's own limits set. The
 // transforms give the engine's layouts: RGB, or BGRA when the file has alpha
-// (an alpha channel or a tRNS chunk); 16-bit samples keep their high byte.
+// (an alpha channel or a tRNS chunk); 16-bit samples keep their high byte;
+// a gamma the file states is corrected for a 2.2 screen.
 #include "project/ImageDecoder.h"
 
 #include <png.h>
@@ -67,6 +68,12 @@ bool run(PngJob& job, png_structp png, png_infop info)
         png_set_tRNS_to_alpha(png);
     if (png_get_bit_depth(png, info) == 16)
         png_set_strip_16(png);
+    // Shown on a 2.2 screen: only a file that states another gamma changes.
+    int intent = 0;
+    double gamma = 0.45455;
+    if (!png_get_sRGB(png, info, &intent))
+        png_get_gAMA(png, info, &gamma);
+    png_set_gamma(png, 2.2, gamma);
     if (alpha)
         png_set_bgr(png);
     png_set_interlace_handling(png);
