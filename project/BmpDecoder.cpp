@@ -309,15 +309,19 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Image& image, std::st
     const bool rle = h.compression == kRle8 || h.compression == kRle4;
     if (rle && h.height < 0)
         return job.fail("its BMP run-length data cannot run top-down");
+    const Layout layout = h.bitCount == 32 ? Layout::Bgra : Layout::Rgb;
+    const std::int64_t height = h.height < 0 ? -h.height : h.height;
+    why = checkSize(h.width, height, layout, limits);
+    if (!why.empty())
+        return false;
     // Plain pixels: the file must hold them all before anything is allocated.
     if (!rle && h.width > 0 && h.height != 0) {
         const std::uint64_t stride = (std::uint64_t(h.width) * h.bitCount + 31) / 32 * 4;
-        const std::uint64_t rows = std::uint64_t(h.height < 0 ? -h.height : h.height);
-        if (rows > 1 && stride > size / (rows - 1))
+        const std::uint64_t rows = std::uint64_t(height);
+        if (stride * rows > size)
             return job.fail("its BMP file holds fewer pixels than its header claims");
     }
-    const Layout layout = h.bitCount == 32 ? Layout::Bgra : Layout::Rgb;
-    if (!allocate(image, h.width, h.height < 0 ? -h.height : h.height, layout, limits, why))
+    if (!allocate(image, h.width, height, layout, limits, why))
         return false;
     return rle ? job.readRle() : job.readPlain();
 }

@@ -17,25 +17,27 @@ Format sniffFormat(const std::uint8_t* data, std::size_t size)
     return Format::Unknown;
 }
 
+std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, const Limits& limits)
+{
+    const std::string size = std::to_string(width) + " x " + std::to_string(height);
+    if (width <= 0 || height <= 0)
+        return "it has no pixels (" + size + ")";
+    if (width > limits.maxSide || height > limits.maxSide)
+        return "it is too large (" + size + ", at most " + std::to_string(limits.maxSide) + " pixels a side)";
+    // Both sides fit in 32 bits, so the product cannot overflow 64.
+    if (std::uint64_t(width) * std::uint64_t(height) * bytesPerPixel(layout) > limits.maxPixelBytes)
+        return "it is too large (" + size + ", more than " + std::to_string(limits.maxPixelBytes >> 20) +
+               " MiB of pixels)";
+    return {};
+}
+
 bool allocate(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
               std::string& why)
 {
-    if (width <= 0 || height <= 0) {
-        why = "it has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    why = checkSize(width, height, layout, limits);
+    if (!why.empty())
         return false;
-    }
-    if (width > limits.maxSide || height > limits.maxSide) {
-        why = "it is too large (" + std::to_string(width) + " x " + std::to_string(height) + ", at most " +
-              std::to_string(limits.maxSide) + " pixels a side)";
-        return false;
-    }
-    // Both sides fit in 32 bits, so the product cannot overflow 64.
     const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * bytesPerPixel(layout);
-    if (bytes > limits.maxPixelBytes) {
-        why = "it is too large (" + std::to_string(width) + " x " + std::to_string(height) + ", more than " +
-              std::to_string(limits.maxPixelBytes >> 20) + " MiB of pixels)";
-        return false;
-    }
     try {
         image.pixels.assign(bytes, 0);
     } catch (const std::bad_alloc&) {

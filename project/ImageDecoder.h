@@ -40,6 +40,9 @@ struct Image {
     std::vector<std::uint8_t> pixels;
 };
 
+//! "" when width x height pixels of layout are within the limits, else why not.
+std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, const Limits& limits);
+
 //! Sizes image for width x height pixels of layout if the limits allow;
 //! else false with why (nothing allocated).
 bool allocate(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,

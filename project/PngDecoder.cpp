@@ -101,6 +101,15 @@ bool run(PngJob& job, png_structp png, png_infop info)
 
 bool decodePng(const std::uint8_t* data, std::size_t size, Image& image, std::string& why, const Limits& limits)
 {
+    // The size from the header first, before libpng allocates anything.
+    if (size >= 24) {
+        const auto be32 = [data](std::size_t at) {
+            return std::int64_t(data[at]) << 24 | data[at + 1] << 16 | data[at + 2] << 8 | data[at + 3];
+        };
+        why = checkSize(be32(16), be32(20), Layout::Rgb, limits);
+        if (!why.empty())
+            return false;
+    }
     PngJob job{data, size, 0, &limits, &image, &why, {}, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;

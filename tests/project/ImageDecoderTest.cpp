@@ -11,7 +11,10 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -239,6 +242,25 @@ protected:
         reference->drop();
     }
 
+    //! A 33 x 17 JPEG written by the engine.
+    Bytes engineJpeg()
+    {
+        irr::video::IImage* source = driver()->createImage(irr::video::ECF_R8G8B8, {33, 17});
+        for (irr::u32 y = 0; y < 17; ++y)
+            for (irr::u32 x = 0; x < 33; ++x)
+                source->setPixel(x, y, irr::video::SColor(255, x * 7, y * 13, (x * y) % 256));
+        const std::string path = ::testing::TempDir() + "velmo-decoder.jpg";
+        EXPECT_TRUE(driver()->writeImageToFile(source, path.c_str(), 90));
+        source->drop();
+        Bytes jpeg(1 << 20);
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            jpeg.resize(std::fread(jpeg.data(), 1, jpeg.size(), file));
+            std::fclose(file);
+        }
+        std::remove(path.c_str());
+        return jpeg;
+    }
+
     platform::EngineRef<irr::IrrlichtDevice> device_;
 };
 
@@ -284,19 +306,109 @@ TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
     for (const auto& c : pngs)
         expectSameAsEngine(c.name, c.bytes, c.bytes, "x.png");
 
-    // A JPEG written by the engine, decoded by both.
-    irr::video::IImage* source = driver()->createImage(irr::video::ECF_R8G8B8, {33, 17});
-    for (irr::u32 y = 0; y < 17; ++y)
-        for (irr::u32 x = 0; x < 33; ++x)
-            source->setPixel(x, y, irr::video::SColor(255, x * 7, y * 13, (x * y) % 256));
-    const std::string path = ::testing::TempDir() + "velmo-decoder.jpg";
-    ASSERT_TRUE(driver()->writeImageToFile(source, path.c_str(), 90));
-    source->drop();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_TRUE(file);
-    Bytes jpeg(1 << 20);
-    jpeg.resize(std::fread(jpeg.data(), 1, jpeg.size(), file));
-    std::fclose(file);
-    std::remove(path.c_str());
+    const Bytes jpeg = engineJpeg();
+    ASSERT_GT(jpeg.size(), 400u);
     expectSameAsEngine("JPEG", jpeg, jpeg, "x.jpg");
+}
+
+namespace {
+
+// Offset of the first marker ff code at or after 2, or 0.
+std::size_t findMarker(const Bytes& jpeg, std::uint8_t code)
+{
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code)
+            return i;
+    return 0;
+}
+
+Bytes cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes with(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    for (std::uint8_t v : values)
+        bytes.at(at++) = v;
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
+{
+    const Bytes jpeg = engineJpeg();
+    const std::size_t sof = findMarker(jpeg, 0xC0), dqt = findMarker(jpeg, 0xDB), sos = findMarker(jpeg, 0xDA);
+    ASSERT_TRUE(sof && dqt && sos);
+    const Bytes png = pngOf(PNG_FORMAT_RGB, 7, 5);
+
+    Bmp bigBmp = trueColourBmp(24);
+    bigBmp.width = bigBmp.height = 50000;
+    Bmp tallBmp = trueColourBmp(24);
+    tallBmp.height = 300;
+    Bmp manyColours = paletteBmp(4);
+    manyColours.colorsUsed = 17;
+    manyColours.palette.resize(17);
+    Bmp longRun = rleBmp(8);
+    longRun.data.insert(longRun.data.begin(), {200, 1});
+    Bmp longLiteral = rleBmp(4);
+    longLiteral.data.insert(longLiteral.data.begin(), {0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0});
+    Bmp farDelta = rleBmp(8);
+    farDelta.data.insert(farDelta.data.begin(), {0, 2, 0, 9});
+    Bmp cutRle = rleBmp(8);
+    cutRle.data.resize(6);
+    Bmp zeroWide = trueColourBmp(24);
+    zeroWide.width = 0;
+    Bmp negativeWide = trueColourBmp(24);
+    negativeWide.width = -5;
+    Bmp zeroHigh = trueColourBmp(24);
+    zeroHigh.height = 0;
+    Bmp bigRle = rleBmp(8);
+    bigRle.width = bigRle.height = 50000;
+    const Bytes bmp = trueColourBmp(24).bytes();
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* why;
+    } cases[] = {
+        {"JPEG cut after its start", cut(jpeg, 20), "JPEG data is damaged"},
+        {"JPEG cut in its tables", cut(jpeg, dqt + 30), "JPEG data is damaged"},
+        {"JPEG cut after its scan header", cut(jpeg, sos + 14), "JPEG data is damaged"},
+        {"JPEG cut in its scan", cut(jpeg, (sos + jpeg.size()) / 2), "JPEG data is damaged"},
+        {"JPEG without its end", cut(jpeg, jpeg.size() - 2), "JPEG data is damaged"},
+        {"JPEG table length past the end", with(jpeg, dqt + 2, {0xFF, 0xF0}), "JPEG data is damaged"},
+        {"JPEG table length too short", with(jpeg, dqt + 2, {0x00, 0x01}), "JPEG data is damaged"},
+        {"JPEG of 50000 x 50000", with(jpeg, sof + 5, {0xC3, 0x50, 0xC3, 0x50}), "too large (50000 x 50000"},
+        {"JPEG with no width", with(jpeg, sof + 7, {0, 0}), "JPEG data is damaged"},
+        {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
+        {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
+        {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
+        {"BMP of 50000 x 50000", bigBmp.bytes(), "too large (50000 x 50000"},
+        {"RLE BMP of 50000 x 50000", bigRle.bytes(), "too large (50000 x 50000"},
+        {"BMP claiming more rows than it holds", tallBmp.bytes(), "fewer pixels than its header claims"},
+        {"BMP cut in its pixels", cut(bmp, bmp.size() - 7), "fewer pixels than its header claims"},
+        {"BMP cut in its header", cut(bmp, 30), "header is cut short"},
+        {"BMP palette larger than allowed", manyColours.bytes(), "palette has 17 colours, more than 16"},
+        {"RLE8 run past the row", longRun.bytes(), "run goes past the image"},
+        {"RLE4 literal past the row", longLiteral.bytes(), "run goes past the image"},
+        {"RLE delta past the image", farDelta.bytes(), "delta goes past the image"},
+        {"RLE data cut short", cutRle.bytes(), "run-length data is cut short"},
+        {"BMP of zero width", zeroWide.bytes(), "no pixels (0 x 3)"},
+        {"BMP of negative width", negativeWide.bytes(), "no pixels (-5 x 3)"},
+        {"BMP of zero height", zeroHigh.bytes(), "no pixels (5 x 0)"},
+        {"BMP with an unknown header", with(bmp, 14, {41}), "header has an unknown size (41)"},
+        {"BMP of 7 bits a pixel", with(bmp, 28, {7}), "bit depth (7)"},
+        {"BMP pixels past the end", with(bmp, 10, {0xFF, 0xFF, 0, 0}), "past the end of the file"},
+        {"not an image", Bytes{'G', 'I', 'F', '8', '9', 'a'}, "not a PNG, JPEG or BMP image"},
+        {"empty", Bytes{}, "not a PNG, JPEG or BMP image"},
+    };
+    for (const auto& c : cases) {
+        images::Image image;
+        std::string why;
+        EXPECT_FALSE(images::decodeImage(c.bytes.data(), c.bytes.size(), image, why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
 }
