@@ -152,8 +152,6 @@ bool Job::readHeader()
     default:
         return fail("its BMP bit depth (" + std::to_string(header.bitCount) + ") is not supported");
     }
-    if (header.dataOffset >= in.size())
-        return fail("its BMP pixel data lies past the end of the file");
     return true;
 }
 
@@ -314,6 +312,8 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Image& image, std::st
     why = checkSize(h.width, height, layout, limits);
     if (!why.empty())
         return false;
+    if (h.dataOffset >= size)
+        return job.fail("its BMP pixel data lies past the end of the file");
     // Plain pixels: the file must hold them all before anything is allocated.
     if (!rle && h.width > 0 && h.height != 0) {
         const std::uint64_t stride = (std::uint64_t(h.width) * h.bitCount + 31) / 32 * 4;
