@@ -183,9 +183,11 @@ bool Job::readPlain()
     if (!in.has(header.dataOffset, stride * (rows() - 1) + lastRow))
         return fail("its BMP file holds fewer pixels than its header claims");
 
-    const Channel red(header.haveMasks ? header.masks[0] : 0x7C00), green(header.haveMasks ? header.masks[1] : 0x03E0),
-        blue(header.haveMasks ? header.masks[2] : 0x001F), alpha(header.haveMasks ? header.masks[3] : 0);
+    // Masks count only with bit-field compression (a V4 or V5 header carries
+    // them for any); plain 16-bit pixels are 5-5-5.
     const bool fields = header.compression == kBitFields || header.compression == kAlphaBitFields;
+    const Channel red(fields ? header.masks[0] : 0x7C00), green(fields ? header.masks[1] : 0x03E0),
+        blue(fields ? header.masks[2] : 0x001F), alpha(fields ? header.masks[3] : 0);
 
     for (std::uint32_t y = 0; y < rows(); ++y) {
         const std::uint8_t* src = in.at(header.dataOffset + y * stride);

@@ -150,23 +150,30 @@ Bmp rleBmp(unsigned bits)
 
 std::uint8_t channel(int x, int y, int c) { return std::uint8_t(40 * x + 70 * y + 90 * c + 13); }
 
-Bmp trueColourBmp(unsigned bits, bool topDown = false)
+// fields: 16-bit as 5-6-5, 32-bit as B, G, R, unused, both by bit fields.
+Bmp trueColourBmp(unsigned bits, bool topDown = false, bool fields = false)
 {
     Bmp bmp;
     bmp.bitCount = bits;
     if (topDown)
         bmp.height = -bmp.height;
-    bmp.data = plainRows(bmp, topDown, [bits](Bytes& row, int x, int y) {
+    if (fields) {
+        bmp.compression = 3;
+        bmp.masks = bits == 16 ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x001F}
+                               : std::vector<std::uint32_t>{0xFF0000, 0x00FF00, 0x0000FF};
+    }
+    bmp.data = plainRows(bmp, topDown, [bits, fields](Bytes& row, int x, int y) {
         if (x < 0)
             return;
         const std::uint8_t b = channel(x, y, 0), g = channel(x, y, 1), r = channel(x, y, 2);
         if (bits == 16) {
-            const std::uint32_t v = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+            const std::uint32_t v =
+                fields ? (r >> 3) << 11 | (g >> 2) << 5 | b >> 3 : (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
             row.insert(row.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
         } else {
             row.insert(row.end(), {b, g, r});
             if (bits == 32)
-                row.push_back(channel(x, y, 3));
+                row.push_back(fields ? 0 : channel(x, y, 3));
         }
     });
     return bmp;
@@ -283,7 +290,9 @@ TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
         // The engine takes 16-bit pixels for 1-5-5-5 with their top bit as
         // alpha, and mixes up their channels: ours match the 24-bit picture.
         {"16-bit", trueColourBmp(16), trueColourBmp(24), 5},
+        {"16-bit 5-6-5 bit fields", trueColourBmp(16, false, true), trueColourBmp(24), 5},
         {"24-bit", trueColourBmp(24), trueColourBmp(24), 8},
+        {"32-bit bit fields, no alpha", trueColourBmp(32, false, true), trueColourBmp(24), 8},
         {"32-bit", trueColourBmp(32), trueColourBmp(32), 8},
         {"24-bit top-down", topDown, trueColourBmp(24), 8},
     };
