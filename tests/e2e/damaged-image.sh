@@ -18,6 +18,10 @@ start_velmo "$out/log" "$out/cut.jpg" "$out/huge.bmp" "$out/valid.png"
 wait_window
 sleep 1
 kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
+# Still drawing its frames: the grey background.
+import -window root "$out/shot.png"
+[ "$(pixel "$out/shot.png" 640 300)" = "646464" ] || fail "background is $(pixel "$out/shot.png" 640 300)"
+if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out/shot.png" "$VELMO_SHOT_DIR/damaged-image.png"; fi
 
 expect_line() { grep -qF -- "$1" "$out/log" || fail "no line '$1' in: $(cat "$out/log")"; }
 expect_line "RES REFUSED: \"$out/cut.jpg\": its JPEG data is damaged (Premature end of JPEG file)"
