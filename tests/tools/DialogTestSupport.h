@@ -13,6 +13,7 @@
 #include "tools/ComboBoxAdaptor.h"
 #include "tools/EditBoxAdaptor.h"
 #include "tools/GridPropertyDialog.h"
+#include "tools/MyGuiTool.h"
 #include "tools/PointPropertyDialog.h"
 #include "tools/SelectToolAccessor.h"
 #include "tools/ToolDialogAdaptor.h"
@@ -116,31 +117,16 @@ private:
     NamedHook named_{this};
 };
 
-//! The three dialogs on their windows, built and bound as the main window
-//! builder does (the windows must exist in the GUI).
+//! The main window built from the real layout and runtime data of the run
+//! folder (VELMO_RUN_DIR), and its three dialogs. Destroying it clears the GUI.
 struct DialogSet {
-    DialogSet()
-    {
-        canvas->sourceCombo_ = std::make_shared<ComboBoxAdaptor>(7310);
-        canvas->targetCombo_ = std::make_shared<ComboBoxAdaptor>(7311);
-        canvas->widthEdit_ = std::make_shared<EditBoxAdaptor>(7312);
-        canvas->heightEdit_ = std::make_shared<EditBoxAdaptor>(7313);
-        canvas->window_ = std::make_shared<ToolDialogAdaptor>(7300, 7301, 7302, 7303);
-        canvas->bindGui();
-        point->xEdit_ = std::make_shared<EditBoxAdaptor>(7411);
-        point->yEdit_ = std::make_shared<EditBoxAdaptor>(7412);
-        point->symbolCombo_ = std::make_shared<ComboBoxAdaptor>(7410);
-        point->window_ = std::make_shared<ToolDialogAdaptor>(7400, 7401, 7402, 7403);
-        point->bindGui();
-        grid->xEdit_ = std::make_shared<EditBoxAdaptor>(7511);
-        grid->yEdit_ = std::make_shared<EditBoxAdaptor>(7512);
-        grid->window_ = std::make_shared<ToolDialogAdaptor>(7500, 7501, 7502, 7503);
-        grid->bindGui();
-    }
+    DialogSet();
+    ~DialogSet();
 
-    std::shared_ptr<CanvasPropertyDialog> canvas = std::make_shared<CanvasPropertyDialog>();
-    std::shared_ptr<PointPropertyDialog> point = std::make_shared<PointPropertyDialog>();
-    std::shared_ptr<GridPropertyDialog> grid = std::make_shared<GridPropertyDialog>();
+    std::unique_ptr<MyGuiTool> gui;
+    std::shared_ptr<CanvasPropertyDialog> canvas;
+    std::shared_ptr<PointPropertyDialog> point;
+    std::shared_ptr<GridPropertyDialog> grid;
 };
 
 //! The lines logged on channel while action runs (the channel switched on).

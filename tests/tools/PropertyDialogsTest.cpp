@@ -3,6 +3,7 @@
 
 #include "canvas/CanvasManager.h"
 #include "jotter/Jotter.h"
+#include "app/PropertyStore.h"
 #include "tools/DialogEntityRegistry.h"
 #include "tools/ToolStates.h"
 #include "tools/VelmoStateMachine.h"
@@ -16,6 +17,9 @@
 #include <rect.h>
 #include <vector2d.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,36 +49,38 @@ std::vector<std::wstring> loggedLines(const char* channel, const std::function<v
     return lines;
 }
 
-namespace {
-
-//! The dialog windows with their elements, as the layout holds them.
-void addDialogWindows(IGUIEnvironment* env)
+DialogSet::DialogSet()
 {
-    struct Window {
-        int id;
-        std::vector<int> combos;
-        std::vector<int> edits;
-    };
-    const Window windows[] = {{7300, {7310, 7311}, {7312, 7313}}, {7400, {7410}, {7411, 7412}}, {7500, {}, {7511, 7512}}};
-    for (const Window& w : windows) {
-        IGUIWindow* window = env->addWindow(irr::core::recti(300, 20, 560, 220), false, L"", nullptr, w.id);
-        int row = 0;
-        for (int id : w.combos)
-            env->addComboBox(irr::core::recti(10, 30 + 25 * row, 250, 50 + 25 * row), window, id), ++row;
-        for (int id : w.edits)
-            env->addEditBox(L"", irr::core::recti(10, 30 + 25 * row, 250, 50 + 25 * row), true, window, id), ++row;
-        for (int b = 1; b <= 3; ++b)
-            env->addButton(irr::core::recti(10 + 80 * (b - 1), 170, 80 + 80 * (b - 1), 190), window, w.id + b, L"b");
-    }
+    const char* runDir = std::getenv("VELMO_RUN_DIR");
+    char* cwd = getcwd(nullptr, 0);
+    const std::string here = cwd ? cwd : ".";
+    std::free(cwd);
+    PropertyStore::instance().setString(L"app.path", L".");
+    if (runDir && chdir(runDir) != 0)
+        ADD_FAILURE() << "cannot enter the run folder " << runDir;
+    gui = std::make_unique<MyGuiTool>();
+    gui->build();
+    if (chdir(here.c_str()) != 0)
+        ADD_FAILURE() << "cannot return to " << here;
+    canvas = gui->canvasDialog();
+    point = gui->pointDialog();
+    grid = gui->gridDialog();
 }
+
+DialogSet::~DialogSet()
+{
+    gui.reset(); // clears the GUI before the dialogs go
+}
+
+namespace {
 
 class PropertyDialogTest : public NullDeviceGui {
 protected:
     void SetUp() override
     {
         NullDeviceGui::SetUp();
-        addDialogWindows(env());
         dialogs_ = std::make_unique<DialogSet>();
+        ASSERT_TRUE(find(7300) && find(7400) && find(7500)) << "the layout holds the dialog windows";
     }
     void TearDown() override
     {
@@ -271,9 +277,10 @@ TEST_F(PropertyDialogTest, PointDialogShowsAndWritesTheFirstSelectedPointOfTheEd
         EXPECT_EQ(pc.symbols.values[1], pc.items[1]) << name;
         EXPECT_EQ(pc.symbols.writes, 1) << name;
         // The other edit types' lists are untouched.
-        for (FakeNode::ListHook<vector2df>* other : {&node.origin, &node.dest, &node.markers})
+        for (FakeNode::ListHook<vector2df>* other : {&node.origin, &node.dest, &node.markers}) {
             if (other != &pc.pixels)
                 EXPECT_EQ(other->writes, 0) << name;
+        }
     }
 }
 
@@ -462,12 +469,7 @@ TEST_F(PropertyDialogTest, GridDialogLogsTheFailingLineAndShowsTheLinesAgain)
 
 TEST_F(PropertyDialogTest, RegistryFindsTheRegisteredDialogsWhileTheyLive)
 {
-    DialogEntityRegistry& registry = DialogEntityRegistry::makeInstance();
-    registry.registerEntity(L"origin", dialogs_->point);
-    registry.registerEntity(L"dest", dialogs_->point);
-    registry.registerEntity(L"pmarker", dialogs_->point);
-    registry.registerEntity(L"canvas", dialogs_->canvas);
-    registry.registerEntity(L"gmarker", dialogs_->grid);
+    DialogEntityRegistry& registry = DialogEntityRegistry::makeInstance(); // filled by the build
 
     struct Case {
         const wchar_t* name;
@@ -506,7 +508,6 @@ protected:
     void SetUp() override
     {
         PropertyDialogTest::SetUp();
-        DialogEntityRegistry::makeInstance().registerEntity(L"canvas", dialogs_->canvas);
         machine()->initiate();
         CanvasManager::instance().setEditType(L"canvas");
         post(tev::EvGoPropertyTool());
