@@ -51,8 +51,6 @@ namespace {
 // Height of the menu bar: the toolbar window and the 3-D view start below it.
 constexpr irr::s32 kMenuBarHeight = 18;
 
-void post(const boost::statechart::event_base& event) { VelmoStateMachine::instance()->processEvent(event); }
-
 std::string runFilePath(const std::wstring& startDirectory, const wchar_t* relative)
 {
     return wideToNarrow(platform::nativePath(startDirectory + L"/" + relative));
@@ -68,7 +66,12 @@ LogPaneLayout logPaneLayout(irr::u32 width, irr::u32 height)
     return {irr::core::recti(w - 640, h - h / 2, w, h), (h / 2) / 13 - 4};
 }
 
-MyGuiTool::MyGuiTool() = default;
+MyGuiTool::MyGuiTool(AppStateBase* machine) : machine_(machine) {}
+
+void MyGuiTool::post(const boost::statechart::event_base& event) const
+{
+    (machine_ ? machine_ : VelmoStateMachine::instance())->processEvent(event);
+}
 
 MyGuiTool::~MyGuiTool()
 {
@@ -238,8 +241,8 @@ void MyGuiTool::buildMenu()
         {L"表示.グリッド", [this] { toggleSetting(L"visibility.grid"); }},
         {L"表示.デバッグ.ログ", [this] { toggleLogPane(); }},
         {L"表示.デバッグ.メッシュ", [this] { toggleSetting(L"visibility.mesh"); }},
-        {L"表示.デバッグ.カメラ.デバッグ", [] { post(tev::EvGoCamMaya()); }},
-        {L"表示.デバッグ.カメラ.デフォルト", [] { post(tev::EvGoCamFixed()); }},
+        {L"表示.デバッグ.カメラ.デバッグ", [this] { post(tev::EvGoCamMaya()); }},
+        {L"表示.デバッグ.カメラ.デフォルト", [this] { post(tev::EvGoCamFixed()); }},
         {L"カンバス.追加", [this] { addCanvas(); }},
         {L"カンバス.順序", [this] { rotateCanvases(); }},
         {L"カンバス.原点.画中央", [this] { setPixelOrigin(1); }},

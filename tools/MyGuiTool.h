@@ -3,12 +3,14 @@
 #include "app/Signals.h"
 #include "tools/UserGuiTool.h"
 
+#include <boost/statechart/event_base.hpp>
 #include <rect.h>
 
 #include <list>
 #include <memory>
 #include <string>
 
+class AppStateBase;
 class CanvasPropertyDialog;
 class GridPropertyDialog;
 class ImageListBox;
@@ -40,7 +42,9 @@ LogPaneLayout logPaneLayout(irr::u32 width, irr::u32 height);
 //! destroyed, before its adaptors go.
 class MyGuiTool : public UserGuiTool {
 public:
-    MyGuiTool();
+    //! machine: borrowed, where the buttons and menus post tool events; null
+    //! means VelmoStateMachine::instance().
+    explicit MyGuiTool(AppStateBase* machine = nullptr);
     MyGuiTool(const MyGuiTool&) = delete;
     MyGuiTool& operator=(const MyGuiTool&) = delete;
     ~MyGuiTool() override;
@@ -94,6 +98,7 @@ private:
     //! The toolbar window's relative rectangle; without it, an empty one at
     //! the left edge below the menu bar.
     irr::core::recti toolbarRectangle(bool absolute) const;
+    void post(const boost::statechart::event_base& event) const;
 
     irr::gui::IGUIStaticText* logPane_ = nullptr;
     int logLimit_ = 0;
@@ -110,6 +115,7 @@ private:
     //! Connections to signals that outlive the GUI (the image registry's);
     //! ended first when this goes.
     ConnectionHolder outsideConnections_;
+    AppStateBase* machine_;
     std::shared_ptr<GridPropertyDialog> gridDialog_;
     std::shared_ptr<PointPropertyDialog> pointDialog_;
     std::shared_ptr<CanvasPropertyDialog> canvasDialog_;
