@@ -2,6 +2,9 @@
 #include "tests/tools/NullDeviceGui.h"
 
 #include "canvas/CanvasManager.h"
+#include "canvas/CanvasNodeImpl.h"
+#include "project/ImageSourceManager.h"
+#include "app/App.h"
 #include "jotter/Jotter.h"
 #include "app/PropertyStore.h"
 #include "tools/DialogEntityRegistry.h"
@@ -12,6 +15,8 @@
 #include <IGUIComboBox.h>
 #include <IGUIEditBox.h>
 #include <IGUIWindow.h>
+#include <ISceneManager.h>
+#include <IrrlichtDevice.h>
 #include <dimension2d.h>
 #include <line2d.h>
 #include <rect.h>
@@ -107,8 +112,8 @@ protected:
 
 // ---- canvas dialog
 
-struct CanvasNode {
-    explicit CanvasNode(std::vector<std::wstring> candidates, std::wstring source, std::wstring target)
+struct FakeCanvas {
+    explicit FakeCanvas(std::vector<std::wstring> candidates, std::wstring source, std::wstring target)
         : node(L"canvas")
         , source(node.value(L"source_image", std::move(source)))
         , target(node.value(L"target_image", std::move(target)))
@@ -140,7 +145,7 @@ TEST_F(PropertyDialogTest, CanvasDialogRefreshShowsTheCanvas)
         {"no image yet", {L"A"}, L"", L"", -1, -1},
     };
     for (const Case& c : cases) {
-        CanvasNode canvas(c.candidates, c.source, c.target);
+        FakeCanvas canvas(c.candidates, c.source, c.target);
         NamedAccessorAccessor target(canvas.node.hook());
         std::vector<std::wstring> log;
         for (int refresh = 0; refresh < 2; ++refresh) // items never accumulate
@@ -180,7 +185,7 @@ TEST_F(PropertyDialogTest, CanvasDialogApplyWritesOnlyWhatIsValid)
         {"the largest side", L"65536", L"1", {65536, 1}, 0},
     };
     for (const Case& c : cases) {
-        CanvasNode canvas({L"A", L"B"}, L"B", L"C");
+        FakeCanvas canvas({L"A", L"B"}, L"B", L"C");
         NamedAccessorAccessor target(canvas.node.hook());
         dialogs_->canvas->refresh(target);
         combo(7310)->setSelected(0);
@@ -550,7 +555,7 @@ TEST_F(PropertyToolDialogTest, ButtonsApplyOnceAndClose)
         {"Apply and close", {7303}, 1, false},
     };
     for (const Case& c : cases) {
-        CanvasNode canvas({L"A"}, L"A", L"A");
+        FakeCanvas canvas({L"A"}, L"A", L"A");
         EXPECT_FALSE(dialogVisible()) << c.name;
         open(canvas.node);
         ASSERT_TRUE(in<PropertyToolModalDialogSt>()) << c.name;
@@ -581,7 +586,7 @@ TEST_F(PropertyToolDialogTest, ADestroyedNodeClosesItsDialog)
         {"Apply", [] { click(find(7302)); }},
     };
     for (const Case& c : cases) {
-        auto canvas = std::make_unique<CanvasNode>(std::vector<std::wstring>{L"A"}, L"A", L"A");
+        auto canvas = std::make_unique<FakeCanvas>(std::vector<std::wstring>{L"A"}, L"A", L"A");
         open(canvas->node);
         ASSERT_TRUE(dialogVisible()) << c.name;
         canvas.reset(); // New or Open from the menu
@@ -602,6 +607,41 @@ TEST_F(PropertyToolDialogTest, AnEditTypeWithoutDialogDoesNotOpenOne)
         ASSERT_EQ(tool.size(), 1u);
         EXPECT_NE(tool[0].find(editType), std::wstring::npos);
     }
+}
+
+TEST_F(PropertyToolDialogTest, ResizesARealCanvasAndClosesWhenItIsReleased)
+{
+    ImageSourceManager::instance().setSceneManager(App::instance().device()->getSceneManager());
+    std::shared_ptr<CanvasNode> node = CanvasManager::instance().createCanvas();
+    ASSERT_TRUE(node);
+    auto* canvas = dynamic_cast<CanvasNodeImpl*>(node.get());
+    ASSERT_TRUE(canvas);
+    canvas->setPixelSize(dimension2di(100, 80));
+    canvas->refresh();
+
+    post(cev::EvFocused(&canvas->namedAccessHook()));
+    post(iev::EvMouseDown(irr::SEvent::SMouseInput{}));
+    ASSERT_TRUE(dialogVisible());
+    EXPECT_EQ(text(7312), L"100");
+    EXPECT_EQ(text(7313), L"80");
+    type(7312, L"300");
+    click(find(7303));
+    EXPECT_EQ(canvas->pixelSize(), dimension2di(300, 80));
+    EXPECT_FALSE(dialogVisible());
+
+    // Open again, then New or Open releases every canvas.
+    post(cev::EvFocused(&canvas->namedAccessHook()));
+    post(iev::EvMouseDown(irr::SEvent::SMouseInput{}));
+    ASSERT_TRUE(dialogVisible());
+    canvas = nullptr;
+    CanvasManager::instance().releaseAll();
+    const std::weak_ptr<CanvasNode> gone = node;
+    node.reset();
+    ASSERT_TRUE(gone.expired()) << "the canvas is destroyed";
+    post(cev::EvLostFocus());
+    EXPECT_FALSE(dialogVisible());
+    EXPECT_TRUE(in<PropertyToolLostFocusSt>());
+    ImageSourceManager::instance().setSceneManager(nullptr);
 }
 
 } // namespace
