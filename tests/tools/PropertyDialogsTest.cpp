@@ -14,6 +14,7 @@
 #include <IGUIButton.h>
 #include <IGUIComboBox.h>
 #include <IGUIEditBox.h>
+#include <IGUISkin.h>
 #include <IGUIWindow.h>
 #include <ISceneManager.h>
 #include <IrrlichtDevice.h>
@@ -75,6 +76,9 @@ DialogSet::DialogSet()
 DialogSet::~DialogSet()
 {
     gui.reset(); // clears the GUI before the dialogs go
+    // The skin outlives the GUI: later tests start from the built-in font.
+    IGUIEnvironment* env = App::instance().device()->getGUIEnvironment();
+    env->getSkin()->setFont(env->getBuiltInFont());
 }
 
 namespace {
