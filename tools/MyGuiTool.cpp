@@ -13,12 +13,19 @@
 #include "project/ImageSourceManager.h"
 #include "project/ResourceManager.h"
 #include "project/SymbolRegistry.h"
+#include "tools/CanvasPropertyDialog.h"
+#include "tools/ComboBoxAdaptor.h"
+#include "tools/DialogEntityRegistry.h"
+#include "tools/EditBoxAdaptor.h"
+#include "tools/GridPropertyDialog.h"
 #include "tools/ImageListBox.h"
 #include "tools/InputManager.h"
 #include "tools/ListBoxAdaptor.h"
 #include "tools/MenuSystem.h"
+#include "tools/PointPropertyDialog.h"
 #include "tools/RadioButtonsAdaptor.h"
 #include "tools/StaticTextAdaptor.h"
+#include "tools/ToolDialogAdaptor.h"
 #include "tools/ToolEvents.h"
 #include "tools/ToolbarPanels.h"
 #include "tools/VelmoStateMachine.h"
@@ -250,14 +257,58 @@ void MyGuiTool::buildMenu()
     menu_->buildMenu();
 }
 
-void MyGuiTool::buildDialogs(const irr::core::vector2di&)
+namespace {
+
+//! Moves the dialog's window to `at`, keeping its size; a missing window stays.
+void placeDialog(const std::shared_ptr<ToolDialogAdaptor>& adaptor, const irr::core::vector2di& at)
 {
-    // The canvas, point and grid property dialogs are built and placed here.
+    if (irr::gui::IGUIWindow* window = adaptor->window()) {
+        const irr::core::recti now = window->getRelativePosition();
+        window->setRelativePosition(irr::core::recti(at, now.getSize()));
+    }
+}
+
+} // namespace
+
+void MyGuiTool::buildDialogs(const irr::core::vector2di& at)
+{
+    canvasDialog_ = std::make_shared<CanvasPropertyDialog>();
+    canvasDialog_->sourceCombo_ = std::make_shared<ComboBoxAdaptor>(7310);
+    canvasDialog_->targetCombo_ = std::make_shared<ComboBoxAdaptor>(7311);
+    canvasDialog_->widthEdit_ = std::make_shared<EditBoxAdaptor>(7312);
+    canvasDialog_->heightEdit_ = std::make_shared<EditBoxAdaptor>(7313);
+    canvasDialog_->window_ = std::make_shared<ToolDialogAdaptor>(7300, 7301, 7302, 7303);
+    canvasDialog_->bindGui();
+    placeDialog(canvasDialog_->window_, at);
+
+    pointDialog_ = std::make_shared<PointPropertyDialog>();
+    pointDialog_->xEdit_ = std::make_shared<EditBoxAdaptor>(7411);
+    pointDialog_->yEdit_ = std::make_shared<EditBoxAdaptor>(7412);
+    pointDialog_->symbolCombo_ = std::make_shared<ComboBoxAdaptor>(7410);
+    pointDialog_->window_ = std::make_shared<ToolDialogAdaptor>(7400, 7401, 7402, 7403);
+    pointDialog_->bindGui();
+    placeDialog(pointDialog_->window_, at);
+
+    gridDialog_ = std::make_shared<GridPropertyDialog>();
+    gridDialog_->xEdit_ = std::make_shared<EditBoxAdaptor>(7511);
+    gridDialog_->yEdit_ = std::make_shared<EditBoxAdaptor>(7512);
+    gridDialog_->window_ = std::make_shared<ToolDialogAdaptor>(7500, 7501, 7502, 7503);
+    gridDialog_->bindGui();
+    placeDialog(gridDialog_->window_, at);
 }
 
 void MyGuiTool::registerDialogs()
 {
-    // The property dialogs are registered here by edit type.
+    DialogEntityRegistry& registry = DialogEntityRegistry::makeInstance();
+    if (pointDialog_) {
+        registry.registerEntity(L"origin", pointDialog_);
+        registry.registerEntity(L"dest", pointDialog_);
+        registry.registerEntity(L"pmarker", pointDialog_);
+    }
+    if (canvasDialog_)
+        registry.registerEntity(L"canvas", canvasDialog_);
+    if (gridDialog_)
+        registry.registerEntity(L"gmarker", gridDialog_);
 }
 
 void MyGuiTool::updateLogPane()

@@ -11,10 +11,13 @@
 #include <string>
 
 class AppStateBase;
+class CanvasPropertyDialog;
+class GridPropertyDialog;
 class ImageListBox;
 class LayerTool;
 class LocationLabelTool;
 class MenuSystem;
+class PointPropertyDialog;
 class RadioButtonsAdaptor;
 class WindowAdaptor;
 namespace irr::gui {
@@ -79,6 +82,9 @@ public:
     const std::shared_ptr<RadioButtonsAdaptor>& targetButtons() const { return targetButtons_; }
     const std::shared_ptr<RadioButtonsAdaptor>& toolButtons() const { return toolButtons_; }
     const std::shared_ptr<LayerTool>& layerTool() const { return layerTool_; }
+    const std::shared_ptr<CanvasPropertyDialog>& canvasDialog() const { return canvasDialog_; }
+    const std::shared_ptr<PointPropertyDialog>& pointDialog() const { return pointDialog_; }
+    const std::shared_ptr<GridPropertyDialog>& gridDialog() const { return gridDialog_; }
 
 private:
     void buildToolbarWindow();
@@ -86,8 +92,8 @@ private:
     void buildLogPane(irr::u32 width, irr::u32 height);
     void buildImageList();
     void buildMenu();
-    //! Steps for the property dialogs, placed with their top-left corner at `at`
-    //! (right of the toolbar window, aligned with its top). Filled in with the dialogs.
+    //! The canvas, point and grid property dialogs, each window placed with its
+    //! top-left corner at `at` (right of the toolbar window, aligned with its top).
     void buildDialogs(const irr::core::vector2di& at);
     //! The toolbar window's relative rectangle; without it, an empty one at
     //! the left edge below the menu bar.
@@ -110,4 +116,7 @@ private:
     //! ended first when this goes.
     ConnectionHolder outsideConnections_;
     AppStateBase* machine_;
+    std::shared_ptr<GridPropertyDialog> gridDialog_;
+    std::shared_ptr<PointPropertyDialog> pointDialog_;
+    std::shared_ptr<CanvasPropertyDialog> canvasDialog_;
 };
