@@ -373,6 +373,7 @@ struct FakeImages : ImageSourceManager {
     std::shared_ptr<TextureProxy> loadImage(const std::wstring&, const std::wstring&) override { return {}; }
     std::shared_ptr<TextureProxy> find(const std::wstring&) const override { return {}; }
     void setSceneManager(irr::scene::ISceneManager*) override {}
+    void releaseDevice() override {}
 };
 
 } // namespace
