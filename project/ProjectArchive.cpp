@@ -91,12 +91,14 @@ void load(Archive& archive, std::vector<T>& list, const unsigned int)
 template <class Archive, class T, std::enable_if_t<isListItem<T>, int> = 0>
 void serialize(Archive& archive, std::vector<T>& list, const unsigned int version)
 {
+    project_file::refuseNewerVersion<std::vector<T>>(version);
     split_free(archive, list, version);
 }
 
 template <class Archive>
 void serialize(Archive& archive, ControlInfo& control, const unsigned int version)
 {
+    project_file::refuseNewerVersion<ControlInfo>(version);
     archive& make_nvp("origin", control.origin);
     archive& make_nvp("dest", control.dest);
     if (version >= 1)
@@ -104,27 +106,31 @@ void serialize(Archive& archive, ControlInfo& control, const unsigned int versio
 }
 
 template <class Archive>
-void serialize(Archive& archive, PointMarkerInfo& marker, const unsigned int)
+void serialize(Archive& archive, PointMarkerInfo& marker, const unsigned int version)
 {
+    project_file::refuseNewerVersion<PointMarkerInfo>(version);
     archive& make_nvp("position", marker.position);
     archive& make_nvp("symbol", marker.symbol);
 }
 
 template <class Archive>
-void serialize(Archive& archive, GridMarkerInfo& marker, const unsigned int)
+void serialize(Archive& archive, GridMarkerInfo& marker, const unsigned int version)
 {
+    project_file::refuseNewerVersion<GridMarkerInfo>(version);
     archive& make_nvp("edge_list", marker.edge_list);
 }
 
 template <class Archive>
-void serialize(Archive& archive, SymbolInfo& symbol, const unsigned int)
+void serialize(Archive& archive, SymbolInfo& symbol, const unsigned int version)
 {
+    project_file::refuseNewerVersion<SymbolInfo>(version);
     archive& make_nvp("name", symbol.name);
 }
 
 template <class Archive>
-void serialize(Archive& archive, ImageInfo& image, const unsigned int)
+void serialize(Archive& archive, ImageInfo& image, const unsigned int version)
 {
+    project_file::refuseNewerVersion<ImageInfo>(version);
     archive& make_nvp("name", image.name);
     archive& make_nvp("path", image.path);
 }
@@ -133,6 +139,7 @@ void serialize(Archive& archive, ImageInfo& image, const unsigned int)
 template <class Archive>
 void serialize(Archive& archive, CanvasInfo& canvas, const unsigned int version)
 {
+    project_file::refuseNewerVersion<CanvasInfo>(version);
     archive& make_nvp("name", canvas.name);
     archive& make_nvp("image_file", canvas.image_file);
     if (version >= 3) {
@@ -151,6 +158,7 @@ void serialize(Archive& archive, CanvasInfo& canvas, const unsigned int version)
 template <class Archive>
 void serialize(Archive& archive, ProjectInfo& project, const unsigned int version)
 {
+    project_file::refuseNewerVersion<ProjectInfo>(version);
     archive& make_nvp("canvas_list", project.canvas_list);
     archive& make_nvp("symbol_list", project.symbol_list);
     if (version >= 2)
