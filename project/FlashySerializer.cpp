@@ -44,8 +44,10 @@ bool readWholeFile(const fs::path& path, std::string& bytes)
 
 bool FlashySerializer::saveProject(std::wstring path)
 {
-    const fs::path file = pathFromWide(path);
+    fs::path file;
+    bool opened = false;
     try {
+        file = pathFromWide(path);
         ProjectInfo info;
         collectProjectInfo(info);
         // A file that could not be read back is never written.
@@ -57,6 +59,7 @@ bool FlashySerializer::saveProject(std::wstring path)
         std::wofstream stream(file.string(), std::ios::out | std::ios::trunc);
         if (!stream)
             return false;
+        opened = true;
         writeProjectArchive(stream, info);
         // The archive is finished (closing root element written): now the
         // bytes must reach the file.
@@ -71,14 +74,15 @@ bool FlashySerializer::saveProject(std::wstring path)
     } catch (...) {
         VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\"");
     }
-    removePartialFile(file);
+    if (opened)
+        removePartialFile(file);
     return false;
 }
 
 bool FlashySerializer::loadProject(std::wstring path)
 {
-    const fs::path file = pathFromWide(path);
     try {
+        const fs::path file = pathFromWide(path);
         std::string bytes;
         if (!readWholeFile(file, bytes))
             return false;
