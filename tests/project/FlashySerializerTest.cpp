@@ -126,12 +126,6 @@ protected:
         return canvas;
     }
 
-    //! The project's scene rows that read through the marker nodes' hooks.
-    static bool hasMarkerHooks(CanvasNodeImpl* canvas)
-    {
-        return canvas->find(L"pmarker") && canvas->find(L"pmarker_symbol") && canvas->find(L"gmarker_lines");
-    }
-
     //! Runs action with standard output captured.
     static std::string printed(const std::function<void()>& action)
     {
@@ -158,11 +152,9 @@ TEST_F(FlashySerializerTest, RoundTripRebuildsEveryCanvasAndSavesTheSameBytes)
     const std::vector<Line> lines = {Line(-0.4f, -0.3f, 0.4f, -0.3f), Line(-0.4f, 0.3f, 0.4f, 0.3f),
                                      Line(-0.2f, -0.35f, -0.2f, 0.35f), Line(0.2f, -0.35f, 0.2f, 0.35f)};
     const std::pair<irr::s32, irr::s32> sizes[] = {{40, 30}, {30, 40}};
-    bool markerHooks = true;
     for (int i = 0; i < 2; ++i) {
         CanvasNodeImpl* canvas = canvasWithImages(sizes[i].first, sizes[i].second, i ? outside : inside,
                                                   i ? inside : outside);
-        markerHooks = markerHooks && hasMarkerHooks(canvas);
         const float s = 0.05f * static_cast<float>(i + 1);
         canvas->getControlPointNode()->addControlPoint(Vec(-0.1f, 0.1f), Vec(-0.1f + s, 0.1f), L"\u5317");
         canvas->getControlPointNode()->addControlPoint(Vec(0.2f, -0.1f), Vec(0.2f, -0.1f - s), L"sym <&> 2");
@@ -181,9 +173,10 @@ TEST_F(FlashySerializerTest, RoundTripRebuildsEveryCanvasAndSavesTheSameBytes)
     EXPECT_EQ(saved.target_image_file, wide(outside));
     EXPECT_EQ(saved.control_list.size(), 2u);
     EXPECT_EQ(saved.control_list[0].symbol, L"\u5317");
-    // Without the marker nodes' hooks their rows read empty.
-    EXPECT_EQ(saved.point_marker_list.size(), markerHooks ? 1u : 0u);
-    EXPECT_EQ(saved.grid_marker_list[0].edge_list.size(), markerHooks ? 4u : 0u);
+    ASSERT_EQ(saved.point_marker_list.size(), 1u);
+    EXPECT_TRUE(saved.point_marker_list[0].position == Vec(0.f, 0.05f));
+    EXPECT_EQ(saved.point_marker_list[0].symbol, L"\u5370");
+    EXPECT_EQ(saved.grid_marker_list[0].edge_list.size(), 4u);
     EXPECT_NE(readBytes(first).find("<image_file>./img/inside.png</image_file>"), std::string::npos);
 
     CanvasManager::instance().releaseAll();
@@ -212,6 +205,11 @@ TEST_F(FlashySerializerTest, AFileWithoutPixelSizeBuildsItsCanvasFromRectangleAn
     EXPECT_TRUE(canvas.target_image_file.empty());
     ASSERT_EQ(canvas.control_list.size(), 1u);
     EXPECT_EQ(canvas.control_list[0].symbol, L"\u5317");
+    ASSERT_EQ(canvas.point_marker_list.size(), 1u);
+    EXPECT_TRUE(canvas.point_marker_list[0].position == Vec(0.25f, -0.125f));
+    EXPECT_EQ(canvas.point_marker_list[0].symbol, L"p");
+    ASSERT_EQ(canvas.grid_marker_list[0].edge_list.size(), 1u);
+    EXPECT_TRUE(canvas.grid_marker_list[0].edge_list[0] == Line(0.f, 0.f, 0.5f, 0.25f));
 }
 
 TEST_F(FlashySerializerTest, ACanvasWithoutGridLinesIsWrittenWithOneEmptyGridMarker)
