@@ -277,7 +277,7 @@ void ResourceManagerImpl::openSymbolList()
 
 void ResourceManagerImpl::loadSymbolList(const std::wstring& path)
 {
-    const fs::path file = fromWide(path);
+    const fs::path file = absoluteNormalPath(fromWide(path));
     if (isRegularFile(file))
         serializer_->loadSymbolList(wideFromPath(file));
 }
@@ -334,15 +334,16 @@ std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
     }
 
     bool written = false;
+    std::string reason = "the project could not be written";
     try {
         written = serializer_->saveProject(wideFromPath(temporary));
     } catch (const std::exception& error) {
-        VELMO_LOG("RES", "SAVE ERROR: " << error.what());
+        reason += std::string(" (") + error.what() + ")";
     }
     if (!written || !isRegularFile(temporary) || !syncToDisk(temporary, false)) {
         if (!isDirectory(temporary))
             removeQuietly(temporary);
-        return fail("the project could not be written");
+        return fail(reason);
     }
 
     fs::path backup;
