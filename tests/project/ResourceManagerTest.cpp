@@ -317,6 +317,7 @@ TEST_F(ResourceManagerTest, SaveAsThatSavesNothingKeepsTheCurrentProject)
         {"folder missing", (dir_ / "missing" / "b.xml").string(), FakeSerializer::SaveMode::Write},
         {"directory in the way", (dir_ / "target.xml").string(), FakeSerializer::SaveMode::Write},
         {"write fails", (dir_ / "b.xml").string(), FakeSerializer::SaveMode::Refuse},
+        {"folder takes no files, even from root", "/proc/velmo-test.xml", FakeSerializer::SaveMode::Write},
     };
     for (const Case& c : cases) {
         PropertyStore::instance().setString(L"project.root", L"/old");
@@ -327,6 +328,7 @@ TEST_F(ResourceManagerTest, SaveAsThatSavesNothingKeepsTheCurrentProject)
         EXPECT_EQ(setting(L"project.root"), L"/old") << c.name;
         EXPECT_EQ(setting(L"project.path"), L"/old/p.xml") << c.name;
         EXPECT_FALSE(fs::exists(dir_ / "b.xml")) << c.name;
+        EXPECT_FALSE(fs::exists(c.answer + ".save")) << c.name;
     }
 }
 
