@@ -2,6 +2,7 @@
 
 #include "app/TextConversion.h"
 #include "jotter/Jotter.h"
+#include "markers/PointMarkerNode.h"
 #include "tests/canvas/CanvasTestSupport.h"
 
 #include <IImage.h>
@@ -79,12 +80,15 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(ReportToolTest, ListsEveryCanvasInWorldUnitsAndPixels)
+TEST_F(ReportToolTest, ListsEveryCanvasWithItsPointsAndMarkers)
 {
     using irr::core::vector2df;
     CanvasNodeImpl* first = canvasWithImage("report-first.png");
     addPoint(first, vector2df(0.f, 0.f), vector2df(0.25f, 0.125f), L"A");
     addPoint(first, vector2df(-0.25f, -0.125f), vector2df(-0.25f, 0.125f));
+    first->getPointMarkerNode()->addMarker(vector2df(0.1f, -0.2f)); // two anchors: the morph is the identity
+    first->getPointMarkerNode()->setSymbol(0, L"M");
+    first->refresh();
     addCanvas(50, 50); // no image, no points: only its first line
 
     const std::string expected = "CANVAS,report-first.png\n"
@@ -98,6 +102,7 @@ TEST_F(ReportToolTest, ListsEveryCanvasInWorldUnitsAndPixels)
                                  "DEST, -0.25, 0.125\n"
                                  "DEST IN PIXEL, 150, 75\n"
                                  "DEST IN PIXEL, 50, 75\n"
+                                 "MARKER, (0.1,-0.2), (0.1,-0.2), 0\n"
                                  "CANVAS,\n";
     ReportToolImpl tool;
     EXPECT_EQ(logged([&tool] { tool.writeToLog(); }), expected);
