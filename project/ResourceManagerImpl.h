@@ -2,15 +2,25 @@
 
 #include "project/ResourceManager.h"
 
+#include <ctime>
+#include <functional>
 #include <memory>
 
+class ReportTool;
 class Serializer;
 
-//! The resource manager. Owns its serializer.
+//! The resource manager. Owns its serializer and report tool; asks for paths
+//! through PathPicker::instance(). Main thread only.
 class ResourceManagerImpl : public ResourceManager {
 public:
+    //! The local time that names backups.
+    using Clock = std::function<std::time_t()>;
+
+    //! A FlashySerializer, a ReportToolImpl and the system clock.
     ResourceManagerImpl();
-    explicit ResourceManagerImpl(std::shared_ptr<Serializer> serializer);
+    //! Empty reportTool or clock: the real ones.
+    explicit ResourceManagerImpl(std::shared_ptr<Serializer> serializer,
+                                 std::shared_ptr<ReportTool> reportTool = nullptr, Clock clock = nullptr);
 
     void setStartupFiles(const std::vector<std::wstring>& files) override;
     void openStartupFiles() override;
@@ -28,7 +38,19 @@ public:
     void exportReport() override;
     void captureImage() override;
 
+    //! Writes the project to path through a temporary file in the same folder;
+    //! a file already there is kept under its name plus "." and the local time
+    //! (yyyymmddThhmmss, then "-1", "-2", ... when that name is taken). Returns
+    //! path, or "" when nothing was saved; then the previous file is as it was,
+    //! no temporary file remains and the reason is logged on "RES".
+    std::wstring saveWithBackup(const std::wstring& path);
+
 private:
+    //! Lays the canvases out afresh and points the camera at all of them.
+    void relayoutAndFocus();
+
     std::shared_ptr<Serializer> serializer_;
+    std::shared_ptr<ReportTool> reportTool_;
     std::vector<std::wstring> startupFiles_;
+    Clock clock_;
 };

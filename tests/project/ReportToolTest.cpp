@@ -1,0 +1,134 @@
+#include "project/ReportToolImpl.h"
+
+#include "app/TextConversion.h"
+#include "jotter/Jotter.h"
+#include "markers/PointMarkerNode.h"
+#include "tests/canvas/CanvasTestSupport.h"
+
+#include <IImage.h>
+#include <IVideoDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+class ReportToolTest : public CanvasTest {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / ("velmo-report-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(dir_);
+        CanvasTest::TearDown();
+    }
+
+    //! A canvas of 200 x 100 pixels (world (-0.5, -0.25) to (0.5, 0.25)) showing an image.
+    CanvasNodeImpl* canvasWithImage(const std::string& imageName)
+    {
+        const fs::path file = dir_ / imageName;
+        irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
+        irr::video::IImage* image = driver->createImage(irr::video::ECF_R8G8B8, irr::core::dimension2du(4, 2));
+        image->fill(irr::video::SColor(255, 90, 90, 90));
+        EXPECT_TRUE(driver->writeImageToFile(image, irr::io::path(file.c_str())));
+        image->drop();
+        CanvasNodeImpl* canvas = addCanvas(200, 100);
+        canvas->loadImage({L"", narrowToWide(file.string()), ImageRequest::Source});
+        canvas->setPixelSize(irr::core::dimension2di(200, 100));
+        canvas->refresh();
+        return canvas;
+    }
+
+    //! The log text written while action runs, each line's sequence number removed.
+    static std::string logged(const std::function<void()>& action)
+    {
+        qox::Jotter* jotter = qox::Jotter::Instance();
+        jotter->setChannelEnabled(static_cast<unsigned>(jotter->registerChannel("EXPORT")), true);
+        jotter->setCapturing(true);
+        while (!jotter->frontLine().empty())
+            jotter->popLine();
+        action();
+        std::string text;
+        for (std::wstring line = jotter->frontLine(); !line.empty(); line = jotter->frontLine()) {
+            text += wideToNarrow(line) + "\n";
+            jotter->popLine();
+        }
+        jotter->setCapturing(false);
+        return std::regex_replace(text, std::regex("^ *[0-9]+ EXPORT "), "");
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ReportToolTest, ListsEveryCanvasWithItsPointsAndMarkers)
+{
+    using irr::core::vector2df;
+    CanvasNodeImpl* first = canvasWithImage("report-first.png");
+    addPoint(first, vector2df(0.f, 0.f), vector2df(0.25f, 0.125f), L"A");
+    addPoint(first, vector2df(-0.25f, -0.125f), vector2df(-0.25f, 0.125f));
+    first->getPointMarkerNode()->addMarker(vector2df(0.1f, -0.2f)); // two anchors: the morph is the identity
+    first->getPointMarkerNode()->setSymbol(0, L"M");
+    first->refresh();
+    addCanvas(50, 50); // no image, no points: only its first line
+
+    const std::string expected = "CANVAS,report-first.png\n"
+                                 "CONTROL_EDGE, (0,0), (0.25,0.125), 0.279509\n" // single precision: 0.2795085013
+                                 "CONTROL_EDGE, (-0.25,-0.125), (-0.25,0.125), 0.25\n"
+                                 "ORIGIN, 0, 0\n"
+                                 "ORIGIN, -0.25, -0.125\n"
+                                 "ORIGIN IN PIXEL, 100, 50\n"
+                                 "ORIGIN IN PIXEL, 50, 25\n"
+                                 "DEST, 0.25, 0.125\n"
+                                 "DEST, -0.25, 0.125\n"
+                                 "DEST IN PIXEL, 150, 75\n"
+                                 "DEST IN PIXEL, 50, 75\n"
+                                 "MARKER, (0.1,-0.2), (0.1,-0.2), 0\n"
+                                 "CANVAS,\n";
+    ReportToolImpl tool;
+    EXPECT_EQ(logged([&tool] { tool.writeToLog(); }), expected);
+    const fs::path file = dir_ / "report.txt";
+    std::ofstream(file) << "an older, longer report that must be replaced entirely\n";
+    tool.writeToFile(narrowToWide(file.string()));
+    EXPECT_EQ(read(file), expected);
+}
+
+TEST_F(ReportToolTest, UnwritablePathsWriteNothing)
+{
+    addCanvas();
+    ReportToolImpl tool;
+    struct Case {
+        const char* name;
+        fs::path path;
+    };
+    fs::create_directories(dir_ / "a-folder");
+    const Case cases[] = {
+        {"missing folder", dir_ / "missing" / "r.txt"},
+        {"a folder", dir_ / "a-folder"},
+    };
+    for (const Case& c : cases) {
+        tool.writeToFile(narrowToWide(c.path.string()));
+        EXPECT_FALSE(fs::is_regular_file(c.path)) << c.name;
+    }
+    tool.writeToFile(L""); // the cancelled prompt
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "nothing but the folder";
+}

@@ -1,0 +1,435 @@
+#include "project/ResourceManagerImpl.h"
+
+#include "app/CaptureRequest.h"
+#include "app/PropertyStore.h"
+#include "app/TextConversion.h"
+#include "canvas/CanvasManager.h"
+#include "project/ImageSourceManager.h"
+#include "project/ReportTool.h"
+#include "project/Serializer.h"
+#include "project/SymbolRegistry.h"
+#include "tests/canvas/CanvasTestSupport.h"
+
+#include <IImage.h>
+#include <IVideoDriver.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::wstring wide(const fs::path& path) { return narrowToWide(path.string()); }
+std::wstring setting(const wchar_t* key) { return PropertyStore::instance().getString(key); }
+
+//! Writes the text it is given, or fails in a chosen way; loads add canvases.
+class FakeSerializer : public Serializer {
+public:
+    enum class SaveMode { Write, Refuse, WritePartThenFail, ClaimWithoutWriting, Throw };
+
+    bool saveProject(std::wstring path) override
+    {
+        ++saves;
+        switch (saveMode) {
+        case SaveMode::Write: return static_cast<bool>(std::ofstream(wideToNarrow(path)) << content);
+        case SaveMode::Refuse: return false;
+        case SaveMode::WritePartThenFail: std::ofstream(wideToNarrow(path)) << content.substr(0, 3); return false;
+        case SaveMode::ClaimWithoutWriting: return true;
+        case SaveMode::Throw: throw std::runtime_error("archive failure");
+        }
+        return false;
+    }
+    bool loadProject(std::wstring path) override
+    {
+        loaded.push_back(path);
+        if (!loadSucceeds)
+            return false;
+        for (int i = 0; i < canvasesPerLoad; ++i) {
+            std::shared_ptr<CanvasNode> canvas = CanvasManager::instance().createCanvas();
+            canvas->setPixelSize(irr::core::dimension2di(50, 50));
+            canvas->refresh();
+        }
+        return true;
+    }
+    bool loadSymbolList(std::wstring path) override
+    {
+        symbolListsLoaded.push_back(path);
+        return true;
+    }
+    bool saveSymbolList(std::wstring path) override { return static_cast<bool>(std::ofstream(wideToNarrow(path)) << "a\n"); }
+
+    SaveMode saveMode = SaveMode::Write;
+    std::string content = "v1";
+    int saves = 0;
+    bool loadSucceeds = true;
+    int canvasesPerLoad = 1;
+    std::vector<std::wstring> loaded;
+    std::vector<std::wstring> symbolListsLoaded;
+};
+
+class RecordingReportTool : public ReportTool {
+public:
+    explicit RecordingReportTool(std::vector<std::string>& calls) : calls_(calls) {}
+    void writeToFile(const std::wstring& path) override { calls_.push_back("file " + wideToNarrow(path)); }
+    void writeToLog() override { calls_.push_back("log"); }
+
+private:
+    std::vector<std::string>& calls_;
+};
+
+} // namespace
+
+class ResourceManagerTest : public CanvasTest {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / (std::string("velmo-resources-") + info->name() + "-" +
+                                            std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        PropertyStore::instance().setString(L"project.root", L"");
+        PropertyStore::instance().setString(L"project.path", L"");
+        serializer_ = std::make_shared<FakeSerializer>();
+        manager_ = std::make_unique<ResourceManagerImpl>(
+            serializer_, std::make_shared<RecordingReportTool>(reportCalls_), [this] { return now_; });
+        CaptureRequest::instance() = CaptureRequest();
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+    void TearDown() override
+    {
+        ::unsetenv("VELMO_PATHPICKER_SCRIPT");
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+        CanvasTest::TearDown();
+    }
+
+    //! The prompt's next answers, one per line ("" cancels).
+    void answer(const std::vector<std::string>& lines)
+    {
+        const fs::path script = dir_ / ("answers-" + std::to_string(++scripts_));
+        std::ofstream out(script);
+        for (const std::string& line : lines)
+            out << line << '\n';
+        ::setenv("VELMO_PATHPICKER_SCRIPT", script.c_str(), 1);
+    }
+
+    fs::path writeFile(const std::string& name, const std::string& content)
+    {
+        const fs::path file = dir_ / name;
+        std::ofstream(file, std::ios::binary) << content;
+        return file;
+    }
+
+    fs::path writeImage(const std::string& name)
+    {
+        const fs::path file = dir_ / name;
+        irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
+        irr::video::IImage* image = driver->createImage(irr::video::ECF_R8G8B8, irr::core::dimension2du(4, 3));
+        image->fill(irr::video::SColor(255, 10, 20, 30));
+        EXPECT_TRUE(driver->writeImageToFile(image, irr::io::path(file.c_str())));
+        image->drop();
+        return file;
+    }
+
+    //! Every file of the test folder but the answer scripts, with its content.
+    Files files() const
+    {
+        Files found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("answers-", 0) != 0)
+                found[name] = entry.is_directory() ? "<dir>" : read(entry.path());
+        }
+        return found;
+    }
+
+    //! The unique name of the loaded image with that full path, or "".
+    static std::wstring imageWithPath(const fs::path& file)
+    {
+        for (const std::wstring& name : ImageSourceManager::instance().imageNames())
+            if (ImageSourceManager::instance().find(name)->full_path == wide(file))
+                return name;
+        return {};
+    }
+
+    fs::path dir_;
+    std::shared_ptr<FakeSerializer> serializer_;
+    std::vector<std::string> reportCalls_;
+    std::time_t now_ = 1328000707; // a fixed second; backups are named by local time
+    std::unique_ptr<ResourceManagerImpl> manager_;
+    int scripts_ = 0;
+};
+
+TEST_F(ResourceManagerTest, StartupFilesOpenByExtension)
+{
+    writeFile("a.xml", "project");
+    writeFile("c.XML", "other project");
+    writeFile("notes.txt", "n\n");
+    writeFile("notes.Txt", "n\n");
+    const fs::path image = writeImage("b.png");
+    const fs::path start = fs::current_path();
+    fs::current_path(dir_); // relative names are taken against the start directory
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        std::wstring projectPath;
+        std::vector<std::wstring> loaded;
+        std::vector<std::wstring> symbolLists;
+    };
+    const std::wstring a = wide(dir_ / "a.xml");
+    const Case cases[] = {
+        {"image, project, second project", {wide(image), a, wide(dir_ / "c.XML")}, a, {a}, {}},
+        {"relative project name", {L"a.xml"}, a, {a}, {}},
+        {"symbol lists: only exact extensions", {L"notes.Txt", L"notes.txt"}, L"", {}, {wide(dir_ / "notes.txt")}},
+        {"missing project", {L"gone.xml"}, L"", {}, {}},
+    };
+    for (const Case& c : cases) {
+        PropertyStore::instance().setString(L"project.root", L"");
+        PropertyStore::instance().setString(L"project.path", L"");
+        serializer_->loaded.clear();
+        serializer_->symbolListsLoaded.clear();
+        manager_->setStartupFiles(c.arguments);
+        manager_->openStartupFiles();
+        EXPECT_EQ(setting(L"project.path"), c.projectPath) << c.name;
+        EXPECT_EQ(setting(L"project.root"), c.projectPath.empty() ? L"" : wide(dir_)) << c.name;
+        EXPECT_EQ(serializer_->loaded, c.loaded) << c.name;
+        EXPECT_EQ(serializer_->symbolListsLoaded, c.symbolLists) << c.name;
+    }
+    fs::current_path(start);
+    // The image came in with the project's folder as its base.
+    const std::wstring name = imageWithPath(image);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(ImageSourceManager::instance().pathOf(name), L"./b.png");
+}
+
+TEST_F(ResourceManagerTest, UnreadableStartupProjectIsNotCurrent)
+{
+    const fs::path project = writeFile("broken.xml", "<not a project");
+    serializer_->loadSucceeds = false;
+    manager_->setStartupFiles({wide(project)});
+    const auto lines = logged("RES", [this] { manager_->openStartupFiles(); });
+    EXPECT_EQ(serializer_->loaded, std::vector<std::wstring>{wide(project)});
+    EXPECT_EQ(setting(L"project.path"), L"");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"OPEN FAILED"), std::wstring::npos) << wideToNarrow(lines[0]);
+}
+
+TEST_F(ResourceManagerTest, SavesKeepEveryPreviousContentAsABackup)
+{
+    writeFile("a.xml.save", "stale from a crash");
+    answer({(dir_ / "a.xml").string()});
+    manager_->saveProjectAs();
+    EXPECT_EQ(files(), (Files{{"a.xml", "v1"}})) << "first save: no backup, no temporary file";
+    EXPECT_EQ(setting(L"project.path"), wide(dir_ / "a.xml"));
+    EXPECT_EQ(setting(L"project.root"), wide(dir_));
+
+    // Seconds apart: one backup each. Within one second: numbered backups, none overwritten.
+    struct Step {
+        std::time_t advance;
+        const char* content;
+    };
+    const Step steps[] = {{5, "v2"}, {0, "v3"}, {0, "v4"}};
+    for (const Step& step : steps) {
+        now_ += step.advance;
+        serializer_->content = step.content;
+        manager_->saveProject();
+    }
+    EXPECT_EQ(files(), (Files{{"a.xml", "v4"},
+                              {"a.xml.20120131T090512", "v1"},
+                              {"a.xml.20120131T090512-1", "v2"},
+                              {"a.xml.20120131T090512-2", "v3"}}));
+}
+
+TEST_F(ResourceManagerTest, FailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile)
+{
+    using Mode = FakeSerializer::SaveMode;
+    struct Case {
+        const char* name;
+        Mode mode;
+        const char* inTheWay; // a directory made at this name first, or null
+        bool readOnlyFolder;
+    };
+    const Case cases[] = {
+        {"serializer refuses", Mode::Refuse, nullptr, false},
+        {"write fails half way (disk full)", Mode::WritePartThenFail, nullptr, false},
+        {"success claimed, no file written", Mode::ClaimWithoutWriting, nullptr, false},
+        {"serializer throws", Mode::Throw, nullptr, false},
+        {"directory in the way of the temporary file", Mode::Write, "a.xml.save", false},
+        {"read-only folder", Mode::Write, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        if (c.readOnlyFolder && ::geteuid() == 0) {
+            std::cout << "[ note ] " << c.name << ": skipped, root writes into read-only folders\n";
+            continue;
+        }
+        fs::remove_all(dir_ / "a.xml.save");
+        writeFile("a.xml", "previous");
+        Files before = files();
+        if (c.inTheWay) {
+            fs::create_directories(dir_ / c.inTheWay / "content");
+            before[c.inTheWay] = "<dir>";
+        }
+        PropertyStore::instance().setString(L"project.path", wide(dir_ / "a.xml"));
+        serializer_->saveMode = c.mode;
+        if (c.readOnlyFolder)
+            fs::permissions(dir_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        const auto lines = logged("RES", [this] { manager_->saveProject(); });
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(files(), before) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(L"SAVE FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+    }
+}
+
+TEST_F(ResourceManagerTest, SaveAsThatSavesNothingKeepsTheCurrentProject)
+{
+    fs::create_directories(dir_ / "target.xml");
+    struct Case {
+        const char* name;
+        std::string answer;
+        FakeSerializer::SaveMode mode;
+    };
+    const Case cases[] = {
+        {"cancelled", "", FakeSerializer::SaveMode::Write},
+        {"folder missing", (dir_ / "missing" / "b.xml").string(), FakeSerializer::SaveMode::Write},
+        {"directory in the way", (dir_ / "target.xml").string(), FakeSerializer::SaveMode::Write},
+        {"write fails", (dir_ / "b.xml").string(), FakeSerializer::SaveMode::Refuse},
+        {"folder takes no files, even from root", "/proc/velmo-test.xml", FakeSerializer::SaveMode::Write},
+    };
+    for (const Case& c : cases) {
+        PropertyStore::instance().setString(L"project.root", L"/old");
+        PropertyStore::instance().setString(L"project.path", L"/old/p.xml");
+        serializer_->saveMode = c.mode;
+        answer({c.answer});
+        manager_->saveProjectAs();
+        EXPECT_EQ(setting(L"project.root"), L"/old") << c.name;
+        EXPECT_EQ(setting(L"project.path"), L"/old/p.xml") << c.name;
+        EXPECT_FALSE(fs::exists(dir_ / "b.xml")) << c.name;
+        EXPECT_FALSE(fs::exists(c.answer + ".save")) << c.name;
+    }
+}
+
+TEST_F(ResourceManagerTest, OpeningReplacesTheSceneOnlyWhenTheFileWasRead)
+{
+    const fs::path project = writeFile("p.xml", "project");
+    addCanvas();
+    addCanvas();
+    CanvasNode* first = CanvasManager::instance().canvasAt(0);
+    PropertyStore::instance().setString(L"project.root", L"/old");
+    PropertyStore::instance().setString(L"project.path", L"/old/p.xml");
+
+    serializer_->loadSucceeds = false;
+    answer({project.string()});
+    const auto lines = logged("RES", [this] { manager_->openProject(); });
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 2u);
+    EXPECT_EQ(CanvasManager::instance().canvasAt(0), first);
+    EXPECT_EQ(setting(L"project.path"), L"/old/p.xml");
+    EXPECT_EQ(setting(L"project.root"), L"/old");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"OPEN FAILED"), std::wstring::npos);
+
+    serializer_->loadSucceeds = true;
+    serializer_->canvasesPerLoad = 3;
+    answer({project.string()});
+    manager_->openProject();
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 3u) << "the loaded canvases only";
+    EXPECT_EQ(setting(L"project.path"), wide(project));
+    EXPECT_EQ(setting(L"project.root"), wide(dir_));
+
+    answer({""});
+    manager_->openProject();
+    EXPECT_EQ(serializer_->loaded.size(), 2u) << "a cancelled prompt reads nothing";
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 3u);
+}
+
+TEST_F(ResourceManagerTest, SaveWithoutAProjectPathAsksNothing)
+{
+    answer({(dir_ / "x.xml").string()});
+    ::testing::internal::CaptureStderr();
+    manager_->saveProject();
+    const std::string prompts = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prompts, "");
+    EXPECT_EQ(serializer_->saves, 0);
+    EXPECT_EQ(files(), Files{});
+}
+
+TEST_F(ResourceManagerTest, NewProjectEmptiesTheSceneButKeepsImagesAndSymbols)
+{
+    const fs::path image = writeImage("kept.png");
+    manager_->loadImage(wide(image));
+    SymbolRegistry::instance().addName(L"kept-symbol");
+    addCanvas();
+    PropertyStore::instance().setString(L"project.root", wide(dir_));
+    PropertyStore::instance().setString(L"project.path", wide(dir_ / "p.xml"));
+
+    manager_->newProject();
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 0u);
+    EXPECT_EQ(setting(L"project.path"), L"");
+    EXPECT_EQ(setting(L"project.root"), L"");
+    EXPECT_FALSE(imageWithPath(image).empty());
+    const std::vector<std::wstring>& names = SymbolRegistry::instance().names();
+    EXPECT_NE(std::find(names.begin(), names.end(), L"kept-symbol"), names.end());
+}
+
+TEST_F(ResourceManagerTest, EveryFileActionAsksWithItsKindAndPattern)
+{
+    struct Case {
+        const char* name;
+        void (ResourceManagerImpl::*action)();
+        const char* request;
+    };
+    const Case cases[] = {
+        {"open project", &ResourceManagerImpl::openProject, "open Project File (*.xml)"},
+        {"save project as", &ResourceManagerImpl::saveProjectAs, "save Project File (*.xml)"},
+        {"open image", &ResourceManagerImpl::openImage, "open Image File (*.jpg;*.png;*.bmp)"},
+        {"open symbol list", &ResourceManagerImpl::openSymbolList, "open Symbol List File (*.txt)"},
+        {"save symbol list", &ResourceManagerImpl::saveSymbolList, "save Symbol List File (*.txt)"},
+        {"export report", &ResourceManagerImpl::exportReport, "save Report File (*.txt)"},
+        {"capture", &ResourceManagerImpl::captureImage, "save Captured Image (*.png)"},
+    };
+    for (const Case& c : cases) {
+        answer({""});
+        ::testing::internal::CaptureStderr();
+        ((*manager_).*c.action)();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "pathpicker: " + std::string(c.request) + " -> cancel\n")
+            << c.name;
+    }
+    EXPECT_FALSE(CaptureRequest::instance().pending) << "a cancelled capture asks for nothing";
+    EXPECT_EQ(files(), Files{}) << "cancelled saves write nothing";
+}
+
+TEST_F(ResourceManagerTest, ReportGoesToTheLogFirstAndCaptureWaitsForTheNextFrame)
+{
+    const fs::path report = dir_ / "r.txt";
+    const fs::path shot = dir_ / "shot.png";
+    answer({report.string(), shot.string(), ""});
+    manager_->exportReport();
+    manager_->captureImage();
+    manager_->exportReport();
+    EXPECT_EQ(reportCalls_, (std::vector<std::string>{"log", "file " + report.string(), "log"}));
+    EXPECT_TRUE(CaptureRequest::instance().pending);
+    EXPECT_EQ(CaptureRequest::instance().path, wide(shot));
+}
