@@ -343,6 +343,10 @@ void CanvasNodeImpl::clearEditMode()
 
 void CanvasNodeImpl::setPixelOrigin(irr::s32 mode)
 {
+    if (mode != PixelOriginLowerLeft && mode != PixelOriginCentre) {
+        VELMO_LOG("Canvas", "setPixelOrigin: unknown mode " << mode << ", kept " << pixelOrigin_);
+        return;
+    }
     pixelOrigin_ = mode;
     rebuildDecorations();
     pushAllInfo();

@@ -169,6 +169,15 @@ TEST_F(CanvasNodeTest, BoardListsThePointsOfTheEditedPart)
     // The origin mode changes only the pixel reading.
     EXPECT_EQ(list<vector2df>(canvas, L"origin_list"),
               (std::vector<vector2df>{vector2df(0.25f, -0.25f), vector2df(-0.25f, 0.0f)}));
+
+    // Other modes are refused: the reading and the grid frame keep the last good mode.
+    for (irr::s32 mode : {0, 1}) {
+        canvas->setPixelOrigin(mode);
+        for (irr::s32 refused : {-1, 2, 7}) {
+            canvas->setPixelOrigin(refused);
+            EXPECT_EQ(canvas->pixelOrigin(), mode) << "mode " << refused << " after " << mode;
+        }
+    }
 }
 
 TEST_F(CanvasNodeTest, UnmorphPointUndoesAFivePointMorph)
