@@ -412,7 +412,7 @@ void CanvasNodeImpl::copyFrom(const CanvasNode* other)
 
 void CanvasNodeImpl::onPick(const irr::core::line3df&, const vector3df&, const irr::core::position2di&)
 {
-    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_));
+    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
 }
 
 // Geometry.
