@@ -18,5 +18,6 @@ void setUpLogChannels();
 //! Takes tools, canvases and the GUI down before the device goes.
 void shutDown();
 
-//! The whole run: start-up, main loop, shutdown; the process exit code.
+//! The whole run: start-up, main loop, shutdown (kept in order by a
+//! ShutdownOrder, also when an exception escapes); the process exit code.
 int runVelmo(int argc, char** argv);
