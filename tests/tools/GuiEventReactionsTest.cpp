@@ -8,7 +8,12 @@
 #include "tools/ListBoxAdaptor.h"
 #include "tools/SliderEditBoxAdaptor.h"
 
+#include <IGUIButton.h>
+#include <IGUICheckBox.h>
+#include <IGUIComboBox.h>
+#include <IGUIContextMenu.h>
 #include <IGUIEditBox.h>
+#include <IGUIListBox.h>
 #include <IGUIScrollBar.h>
 
 #include <string>
