@@ -1,4 +1,4 @@
-// Draws control-point collections through CanvasAttributeRenderer on an
+// Draws control-point collections and a point marker through CanvasAttributeRenderer on an
 // OpenGL window and saves the frame, for control_points_render.sh to look at.
 // The layout is fixed: an orthographic camera shows world (0, 0)-(1280, 1024)
 // on the 1280 x 1024 window, so world (x, y) lands on pixel (x, 1024 - y); the
@@ -9,6 +9,7 @@
 
 #include "markers/CanvasAttributeRenderer.h"
 #include "markers/ControlPointCollection.h"
+#include "markers/PointMarkerCollection.h"
 #include "platform/EngineDevice.h"
 #include "platform/ScreenImage.h"
 
@@ -49,10 +50,12 @@ public:
         CanvasAttributeRenderer renderer(SceneManager, AbsoluteTransformation);
         for (ControlPointCollection& collection : collections_)
             collection.Accept(renderer);
+        markers_.Accept(renderer);
     }
     const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
 
     std::vector<ControlPointCollection> collections_;
+    PointMarkerCollection markers_;
 
 private:
     irr::core::aabbox3df box_;
@@ -87,6 +90,10 @@ void fill(CollectionsNode& node)
     edges.visibleParts = ControlPointCollection::Edges;
     addPoint(edges, {600, 350}, {800, 350}, 0);
     addPoint(edges, {1000, 350}, {1000, 350}, 0); // no length: nothing at all
+    // A point marker: its arrow runs from the marker to the mapped point.
+    PointMarker& marker = node.markers_.addPointMarker();
+    marker.point = vector2df(100, 150);
+    marker.mapped = vector2df(300, 150);
 }
 
 } // namespace

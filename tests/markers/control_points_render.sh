@@ -92,4 +92,11 @@ for d in "0 0" "-1 -1" "-4 2" "2 -4" "4 0"; do
   set -- $d
   expect $((1100 + $1)) $((624 + $2)) "$background" "control point without length"
 done
+# A point marker: its square in the normal colour (yellow), a green square at the mapped
+# point, and the arrow's head at the mapped point, not at the marker.
+marker 200 824 ffff00 "point marker"
+expect 402 820 00ff00 "green square at the mapped point"
+expect 300 824 ffff00 "point-marker arrow shaft"
+expect 390 827 ffff00 "point-marker arrow head at the mapped point"
+expect 215 829 "$background" "no head at the point marker"
 echo "PASS"
