@@ -1,4 +1,4 @@
-// Draws control-point collections and a point marker through CanvasAttributeRenderer on an
+// Draws control-point collections, a point marker and an information board through CanvasAttributeRenderer on an
 // OpenGL window and saves the frame, for control_points_render.sh to look at.
 // The layout is fixed: an orthographic camera shows world (0, 0)-(1280, 1024)
 // on the 1280 x 1024 window, so world (x, y) lands on pixel (x, 1024 - y); the
@@ -8,6 +8,7 @@
 // Usage: velmo_control_point_render <out.png>
 
 #include "markers/CanvasAttributeRenderer.h"
+#include "canvas/InformatinBoard.h"
 #include "markers/ControlPointCollection.h"
 #include "markers/PointMarkerCollection.h"
 #include "platform/EngineDevice.h"
@@ -51,11 +52,13 @@ public:
         for (ControlPointCollection& collection : collections_)
             collection.Accept(renderer);
         markers_.Accept(renderer);
+        board_.Accept(renderer);
     }
     const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
 
     std::vector<ControlPointCollection> collections_;
     PointMarkerCollection markers_;
+    InformatinBoard board_;
 
 private:
     irr::core::aabbox3df box_;
@@ -94,6 +97,15 @@ void fill(CollectionsNode& node)
     PointMarker& marker = node.markers_.addPointMarker();
     marker.point = vector2df(100, 150);
     marker.mapped = vector2df(300, 150);
+    // An information board over the box (500, 100)-(900, 250): captions from
+    // its lower-left corner, keys and values from its upper-right one.
+    InformatinBoard& board = node.board_;
+    board.box_ = irr::core::aabbox3df(500, 100, 0, 900, 250, 0);
+    board.captions_[0] = L"B:";
+    board.captions_[1] = L"T:";
+    board.captions_[2] = L"M:";
+    board.opacities_[0] = board.opacities_[1] = board.opacities_[2] = 0.f;
+    board.list_.emplace_back(L"0. A", L"1, 2");
 }
 
 } // namespace
