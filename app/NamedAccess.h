@@ -2,6 +2,7 @@
 
 #include <loki/AssocVector.h>
 
+#include <memory>
 #include <string>
 
 class DispatchableParamBase;
@@ -11,6 +12,22 @@ class DispatchableParamBase;
 //! canvas, of its child nodes) that live as long as the table.
 class NamedAccess {
 public:
+    NamedAccess() = default;
+    //! A copy has its own lifeline.
+    NamedAccess(const NamedAccess& other)
+        : table_(other.table_)
+    {
+    }
+    NamedAccess& operator=(const NamedAccess& other)
+    {
+        table_ = other.table_;
+        return *this;
+    }
+
+    //! Expires when this table (the node) dies: what outlives the node, such as
+    //! a queued tool event, checks it before reaching the node's hooks.
+    std::weak_ptr<const void> lifeline() const { return alive_; }
+
     using Table = Loki::AssocVector<std::wstring, DispatchableParamBase*>;
 
     //! The hook slot of a name, inserted empty (null) at its sorted place if new;
@@ -30,4 +47,5 @@ public:
 
 private:
     Table table_;
+    std::shared_ptr<const void> alive_ = std::make_shared<char>();
 };

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/MainLoop.h"
 #include "app/PropertyStore.h"
+#include "app/ShutdownOrder.h"
 #include "app/TextConversion.h"
 #include "canvas/CanvasManager.h"
 #include "jotter/Jotter.h"
@@ -93,6 +94,7 @@ int runVelmo(int argc, char** argv)
     if (!files.empty())
         ResourceManager::instance().setStartupFiles(files);
     App& app = App::instance();
+    const ShutdownOrder shutdownOrder(app, &shutDown);
     if (!app.init()) {
         std::cerr << "Velmo: cannot create the engine device" << std::endl;
         return 1;
@@ -101,7 +103,5 @@ int runVelmo(int argc, char** argv)
         return 1;
     setUpLogChannels();
     runMainLoop();
-    shutDown();
-    app.releaseDevice();
     return 0;
 }

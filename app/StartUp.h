@@ -19,5 +19,6 @@ void setUpLogChannels();
 //! device goes.
 void shutDown();
 
-//! The whole run: start-up, main loop, shutdown; the process exit code.
+//! The whole run: start-up, main loop, shutdown (kept in order by a
+//! ShutdownOrder, also when an exception escapes); the process exit code.
 int runVelmo(int argc, char** argv);

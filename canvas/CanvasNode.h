@@ -75,6 +75,7 @@ public:
     virtual void clearEditMode() = 0;
     //! Where pixel (0, 0) lies: 0 the image's lower-left corner, 1 its centre.
     //! Points keep their world positions; only their pixel reading changes.
+    //! Any other mode is refused (logged on "Canvas"), keeping the current one.
     virtual void setPixelOrigin(irr::s32 mode) = 0;
     //! The children: borrowed, owned by this canvas's child list; never null.
     virtual PointMarkerNode* getPointMarkerNode() = 0;

@@ -343,6 +343,10 @@ void CanvasNodeImpl::clearEditMode()
 
 void CanvasNodeImpl::setPixelOrigin(irr::s32 mode)
 {
+    if (mode != PixelOriginLowerLeft && mode != PixelOriginCentre) {
+        VELMO_LOG("Canvas", "setPixelOrigin: unknown mode " << mode << ", kept " << pixelOrigin_);
+        return;
+    }
     pixelOrigin_ = mode;
     rebuildDecorations();
     pushAllInfo();
@@ -408,7 +412,7 @@ void CanvasNodeImpl::copyFrom(const CanvasNode* other)
 
 void CanvasNodeImpl::onPick(const irr::core::line3df&, const vector3df&, const irr::core::position2di&)
 {
-    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_));
+    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
 }
 
 // Geometry.

@@ -227,7 +227,7 @@ void ControlPointNodeImpl::onPick(const irr::core::line3df&, const vector3df& hi
     CanvasAttributePicker picker(p);
     controls_.Accept(picker);
     // Last: the event may end this node.
-    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_));
+    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
 }
 
 // Node operations -----------------------------------------------------------

@@ -115,6 +115,8 @@ void readFeatures(Reader& in, std::size_t listOffset, std::vector<GsubFeatureRec
 std::shared_ptr<const GsubCoverage> readCoverage(Reader& in, std::size_t offset)
 {
     const std::uint16_t format = in.u16(offset);
+    if (format != 1 && format != 2)
+        return nullptr; // unknown layout: only this subtable goes, even if it ends the table
     const std::uint16_t count = in.u16(offset + 2);
     if (format == 1) {
         if (!in.array(offset + 4, count, 2, 2))

@@ -1,5 +1,7 @@
 #include "markers/CanvasAttributeRenderer.h"
 
+#include "app/LogChannel.h"
+
 #include "canvas/GridFrame.h"
 #include "canvas/InformatinBoard.h"
 #include "canvas/MorphablePlane.h"
@@ -21,7 +23,6 @@
 #include <IVideoDriver.h>
 #include <SViewFrustum.h>
 
-#include <cassert>
 
 using irr::core::position2di;
 using irr::core::vector2df;
@@ -82,7 +83,8 @@ CanvasAttributeRenderer::CanvasAttributeRenderer(irr::scene::ISceneManager* scen
     : world_(world)
     , sceneManager_(sceneManager)
 {
-    assert(sceneManager_ && "CanvasAttributeRenderer: no scene manager");
+    if (!sceneManager_)
+        VELMO_LOG("Canvas", "CanvasAttributeRenderer: no scene manager, nothing is drawn");
 }
 
 irr::video::IVideoDriver* CanvasAttributeRenderer::driver() const { return sceneManager_->getVideoDriver(); }
@@ -127,6 +129,8 @@ void CanvasAttributeRenderer::drawArrow(const vector2df& tip, const vector2df& t
 
 void CanvasAttributeRenderer::Visit(GridFrame& frame)
 {
+    if (!sceneManager_)
+        return;
     if (frame.levelCount() == 0)
         return;
     begin3D(gridFrameMaterial());
@@ -136,6 +140,8 @@ void CanvasAttributeRenderer::Visit(GridFrame& frame)
 
 void CanvasAttributeRenderer::Visit(SubGridMarker& subGrid)
 {
+    if (!sceneManager_)
+        return;
     begin3D(plainLineMaterial());
     const SColor green(drawing::colour::Green);
     for (const irr::core::line2df& segment : subGrid.segments)
@@ -144,6 +150,8 @@ void CanvasAttributeRenderer::Visit(SubGridMarker& subGrid)
 
 void CanvasAttributeRenderer::Visit(GridMarker& marker)
 {
+    if (!sceneManager_)
+        return;
     begin3D(plainLineMaterial());
     for (const auto& edge : marker.edges) {
         if (edge)
@@ -159,6 +167,8 @@ void CanvasAttributeRenderer::Visit(GridMarker& marker)
 
 void CanvasAttributeRenderer::Visit(PointMarkerCollection& markers)
 {
+    if (!sceneManager_)
+        return;
     const SMaterial material = plainLineMaterial();
     const irr::f32 size = arrowSize();
     const SColor green(drawing::colour::Green);
@@ -173,6 +183,8 @@ void CanvasAttributeRenderer::Visit(PointMarkerCollection& markers)
 
 void CanvasAttributeRenderer::Visit(ControlPointCollection& controls)
 {
+    if (!sceneManager_)
+        return;
     const SMaterial material = plainLineMaterial();
     const irr::f32 size = arrowSize();
     const irr::u32 parts = controls.visibleParts;
@@ -190,6 +202,8 @@ void CanvasAttributeRenderer::Visit(ControlPointCollection& controls)
 
 void CanvasAttributeRenderer::Visit(MorphablePlane& plane)
 {
+    if (!sceneManager_)
+        return;
     irr::scene::CMeshBuffer<irr::video::S3DVertex>* buffer = plane.meshBuffer();
     begin3D(plane.material_);
     if (!buffer)
@@ -206,6 +220,8 @@ void CanvasAttributeRenderer::Visit(MorphablePlane& plane)
 
 void CanvasAttributeRenderer::Visit(MousePickPoint& pickPoint)
 {
+    if (!sceneManager_)
+        return;
     begin3D(unlitMaterial());
     const irr::u32 colours[3] = {drawing::colour::White, drawing::colour::Yellow, drawing::colour::Magenta};
     for (int i = 0; i < 3; ++i) {
@@ -216,6 +232,8 @@ void CanvasAttributeRenderer::Visit(MousePickPoint& pickPoint)
 
 void CanvasAttributeRenderer::Visit(PictureFrame& frame)
 {
+    if (!sceneManager_)
+        return;
     begin3D(pictureFrameMaterial());
     driver()->drawMeshBuffer(frame.buffer(PictureFrame::Body));
     const irr::scene::CMeshBuffer<irr::video::S3DVertex>* corners = frame.buffer(PictureFrame::Corners);
@@ -230,6 +248,8 @@ void CanvasAttributeRenderer::Visit(PictureFrame& frame)
 
 void CanvasAttributeRenderer::Visit(SymbolCollection& symbols)
 {
+    if (!sceneManager_)
+        return;
     for (const auto& label : symbols.elements_) {
         const vector3df& anchor = label->getCanvasPosition();
         label->setScreenPosition(toScreen(vector2df(anchor.X, anchor.Y)));
@@ -238,6 +258,8 @@ void CanvasAttributeRenderer::Visit(SymbolCollection& symbols)
 
 void CanvasAttributeRenderer::Visit(InformatinBoard& board)
 {
+    if (!sceneManager_)
+        return;
     irr::gui::IGUIEnvironment* gui = sceneManager_->getGUIEnvironment();
     irr::gui::IGUISkin* skin = gui ? gui->getSkin() : nullptr;
     irr::gui::IGUIFont* font = skin ? skin->getFont(irr::gui::EGDF_DEFAULT) : nullptr;

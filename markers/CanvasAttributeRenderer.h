@@ -31,7 +31,8 @@ namespace irr::video { class IVideoDriver; }
 class CanvasAttributeRenderer : public Loki::BaseVisitor, public Loki::Visitor<CanvasAttributeTypes, void> {
 public:
     //! sceneManager: borrowed, not grabbed; source of the driver, the
-    //! collision manager, the active camera and the GUI font.
+    //! collision manager, the active camera and the GUI font. Without one
+    //! (null, logged on "Canvas") every visit does nothing.
     CanvasAttributeRenderer(irr::scene::ISceneManager* sceneManager, const irr::core::matrix4& world);
 
     void Visit(GridFrame& frame) override;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace irr {
 namespace scene {
@@ -45,7 +46,15 @@ const f32 FocusMs = 250.f;
 //! Start times use 0 for "not running", so a move that begins at time 0 is stamped 1.
 u32 stamp(u32 now) { return now ? now : 1; }
 
-f32 elapsed(u32 now, u32 start) { return now > start ? static_cast<f32>(now - start) : 0.f; }
+//! Milliseconds since start. A clock behind the start (the engine timer was set
+//! back or wrapped) answers infinity, so the move ends instead of waiting for ever;
+//! only the stamp of a move begun at time 0 may lie one ahead.
+f32 elapsed(u32 now, u32 start)
+{
+    if (now >= start)
+        return static_cast<f32>(now - start);
+    return now == 0 && start == 1 ? 0.f : std::numeric_limits<f32>::infinity();
+}
 
 f32 clamp01(f32 value) { return std::min(std::max(value, 0.f), 1.f); }
 

@@ -1,5 +1,6 @@
 #include "project/SymbolRegistry.h"
 
+#include "app/LogChannel.h"
 #include "platform/Singleton.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ void SymbolRegistry::addName(const std::wstring& name)
 {
     if (name.empty())
         return;
+    if (name.find_first_of(L"\r\n") != std::wstring::npos) {
+        // A list file holds one name per line: this one would read back as others.
+        VELMO_LOG("RES", "SymbolRegistry::addName: a name with a line break is refused");
+        return;
+    }
     const auto at = std::lower_bound(names_.begin(), names_.end(), name);
     if (at != names_.end() && *at == name)
         return;

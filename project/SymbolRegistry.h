@@ -28,7 +28,8 @@ public:
     //! Fires when addName adds a name, and on every sortUnique and prune.
     Signal<void()> namesChanged_;
 
-    //! Adds the name in sorted place; an empty or known name changes nothing and fires nothing.
+    //! Adds the name in sorted place; an empty or known name, or one holding a
+    //! line break (CR or LF, logged on "RES"), changes nothing and fires nothing.
     void addName(const std::wstring& name);
     //! Sorts the names and removes duplicates; always fires namesChanged_.
     void sortUnique();

@@ -44,6 +44,8 @@ void RadioButtonsAdaptor::click(irr::gui::IGUIButton* caller)
                 released.push_back(button);
         }
     }
+    // A slot may drop the last owner of the group: keep it for the whole call.
+    const std::shared_ptr<RadioButtonsAdaptor> keepAlive = weak_from_this().lock();
     for (irr::gui::IGUIButton* button : released)
         released_(button);
     for (irr::gui::IGUIButton* button : pressed)

@@ -3,13 +3,16 @@
 #include "app/Signals.h"
 #include "tools/GuiElementAdaptorBase.h"
 
+#include <memory>
 #include <vector>
 
 //! Wraps a group of push buttons (typed checks) that act as radio buttons.
 //! On EGET_BUTTON_CLICKED from a button of the group (see click()) released_
 //! fires for each button raised, then pressed_ for each button pressed; each
-//! passes that button. Every event is logged on "GUI".
-class RadioButtonsAdaptor : public VisitableAdaptor<RadioButtonsAdaptor> {
+//! passes that button. Every event is logged on "GUI". Held by a shared
+//! pointer, the group outlives a click whose slot lets go of it.
+class RadioButtonsAdaptor : public VisitableAdaptor<RadioButtonsAdaptor>,
+                            public std::enable_shared_from_this<RadioButtonsAdaptor> {
 public:
     //! Looks each id up in order (addButton); `exclusive` keeps one button down.
     RadioButtonsAdaptor(const std::vector<int>& ids, bool exclusive);

@@ -9,7 +9,9 @@
 #include <boost/statechart/event.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 class DispatchableParamBase;
 
@@ -108,13 +110,17 @@ struct EvDialogApply : boost::statechart::event<EvDialogApply> {
 namespace cev {
 
 //! The pick hit a node this frame; hook is its named-access hook (borrowed,
-//! owned by the node).
+//! owned by the node), node the node's lifeline (NamedAccess::lifeline()),
+//! which tells a queued event that its node died before it ran.
 struct EvFocused : boost::statechart::event<EvFocused> {
-    explicit EvFocused(DispatchableParamBase* namedAccessHook)
+    EvFocused(DispatchableParamBase* namedAccessHook, std::weak_ptr<const void> node)
         : hook(namedAccessHook)
+        , lifeline(std::move(node))
     {
     }
+    bool nodeGone() const { return lifeline.expired(); }
     DispatchableParamBase* hook;
+    std::weak_ptr<const void> lifeline;
 };
 
 //! Nothing pickable lies under the cursor this frame.

@@ -20,23 +20,59 @@ AppStateBase* VelmoStateMachine::instance()
     return &machine;
 }
 
+VelmoStateMachine::~VelmoStateMachine() { terminate(); }
+
+template <class Step>
+void VelmoStateMachine::runGuarded(Step&& step)
+{
+    struct Processing {
+        VelmoStateMachine& machine;
+        explicit Processing(VelmoStateMachine& m) : machine(m) { machine.processing_ = true; }
+        ~Processing()
+        {
+            machine.processing_ = false;
+            machine.queued_.clear(); // only left over when a reaction threw
+        }
+    } processing(*this);
+    step();
+    while (!queued_.empty()) {
+        const boost::intrusive_ptr<const sc::event_base> event = queued_.front();
+        queued_.pop_front();
+        if (terminated())
+            break;
+        const auto* focused = dynamic_cast<const cev::EvFocused*>(event.get());
+        if (focused && focused->nodeGone())
+            continue;
+        process_event(*event);
+    }
+}
+
 void VelmoStateMachine::processEvent(const sc::event_base& event)
 {
     if (processing_) {
-        post_event(event); // runs when the reaction in progress has finished
+        queued_.push_back(event.intrusive_from_this()); // runs when the step in progress has finished
         return;
     }
-    struct Processing {
-        bool& flag;
-        explicit Processing(bool& f) : flag(f) { flag = true; }
-        ~Processing() { flag = false; }
-    } processing(processing_);
-    process_event(event);
+    runGuarded([&] { process_event(event); });
 }
 
-void VelmoStateMachine::initiate() { state_machine::initiate(); }
+void VelmoStateMachine::initiate()
+{
+    if (processing_) {
+        VELMO_LOG("TOOL", "VelmoStateMachine::initiate() from inside a step: ignored");
+        return;
+    }
+    runGuarded([this] { state_machine::initiate(); });
+}
 
-void VelmoStateMachine::terminate() { state_machine::terminate(); }
+void VelmoStateMachine::terminate()
+{
+    if (processing_) {
+        VELMO_LOG("TOOL", "VelmoStateMachine::terminate() from inside a step: ignored");
+        return;
+    }
+    runGuarded([this] { state_machine::terminate(); });
+}
 
 std::wstring currentEditTypeName() { return CanvasManager::instance().editTypeName(); }
 

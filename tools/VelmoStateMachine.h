@@ -2,7 +2,10 @@
 
 #include "tools/AppStateBase.h"
 
+#include <boost/intrusive_ptr.hpp>
 #include <boost/statechart/state_machine.hpp>
+
+#include <deque>
 
 struct MainState;
 
@@ -15,13 +18,23 @@ public:
     //! Borrowed; built on the first call, destroyed at process exit.
     static AppStateBase* instance();
 
-    //! Processes the event to completion. Called again from inside a reaction
-    //! (a slot that posts), it queues the event, which then runs after the
-    //! current one. Before initiate() and after terminate() nothing happens.
+    //! Stops the machine first, so exit actions still see it whole.
+    ~VelmoStateMachine() override;
+
+    //! Processes the event to completion. Called again from inside a reaction,
+    //! or from an entry or exit action of initiate() or terminate() (a slot
+    //! that posts), it queues the event, which then runs after the current
+    //! step. A queued cev::EvFocused whose node died meanwhile is dropped.
+    //! Before initiate() and after terminate() nothing happens.
     void processEvent(const boost::statechart::event_base& event) override;
     void initiate() override;
     void terminate() override;
 
 private:
+    //! Runs step with re-entry queued, then the queue; a terminated machine drops it.
+    template <class Step>
+    void runGuarded(Step&& step);
+
     bool processing_ = false;
+    std::deque<boost::intrusive_ptr<const boost::statechart::event_base>> queued_;
 };

@@ -304,9 +304,14 @@ TEST_F(CanvasHooksTest, DeletingTheOnlyCanvasLeavesNothingBehind)
     spawn.remove_();
     spawn.doubleClick_();
     EXPECT_EQ(manager.canvasCount(), 0u);
+    // The signals the canvas listened to fire into nothing (a dead slot would
+    // rebuild or re-add it), and nothing built since takes its place.
     PropertyStore::instance().setBool(L"visibility.grid", true);
     PropertyStore::instance().setBool(L"visibility.grid", false);
     ImageSourceManager::instance().removeUnused(); // fires the image-source change
     manager.setEditType(L"origin");
     manager.deselectAll();
+    EXPECT_EQ(manager.canvasCount(), 0u);
+    EXPECT_EQ(root->getChildren().size(), children - 1);
+    EXPECT_EQ(manager.getBounds(), irr::core::aabbox3df(-1, -1, 0, 1, 1, 0));
 }

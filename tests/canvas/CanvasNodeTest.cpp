@@ -10,6 +10,7 @@
 #include "markers/PointMarkerNodeImpl.h"
 #include "tools/SelectToolAccessor.h"
 #include "tools/ToolEvents.h"
+#include "tools/ToolStates.h"
 #include "tools/VelmoStateMachine.h"
 
 #include <ICameraSceneNode.h>
@@ -169,6 +170,15 @@ TEST_F(CanvasNodeTest, BoardListsThePointsOfTheEditedPart)
     // The origin mode changes only the pixel reading.
     EXPECT_EQ(list<vector2df>(canvas, L"origin_list"),
               (std::vector<vector2df>{vector2df(0.25f, -0.25f), vector2df(-0.25f, 0.0f)}));
+
+    // Other modes are refused: the reading and the grid frame keep the last good mode.
+    for (irr::s32 mode : {0, 1}) {
+        canvas->setPixelOrigin(mode);
+        for (irr::s32 refused : {-1, 2, 7}) {
+            canvas->setPixelOrigin(refused);
+            EXPECT_EQ(canvas->pixelOrigin(), mode) << "mode " << refused << " after " << mode;
+        }
+    }
 }
 
 TEST_F(CanvasNodeTest, UnmorphPointUndoesAFivePointMorph)
@@ -368,8 +378,14 @@ TEST_F(CanvasNodeTest, GridFrameShowsTheLevelThatFitsTheView)
     canvas->refresh();
     EXPECT_EQ(visibleAfterDrawing(1.2f), 0u);
 
-    // A pick posts the focus event; with no tool state waiting it is dropped.
+    // A pick posts the focus event: the move tool waiting for one takes the canvas.
+    auto& machine = dynamic_cast<VelmoStateMachine&>(*VelmoStateMachine::instance());
+    machine.initiate();
+    machine.processEvent(tev::EvGoMoveTool());
+    ASSERT_TRUE(machine.state_cast<const MoveToolFocusLostSt*>());
     canvas->onPick(irr::core::line3df(), irr::core::vector3df(), irr::core::position2di());
+    EXPECT_TRUE(machine.state_cast<const MoveToolFocusedSt*>());
+    machine.terminate();
 
     camera->remove();
     scene->setActiveCamera(before);

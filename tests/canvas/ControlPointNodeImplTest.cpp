@@ -12,6 +12,7 @@
 #include <ICameraSceneNode.h>
 #include <IGUIEnvironment.h>
 #include <ISceneManager.h>
+#include <IVideoDriver.h>
 #include <ITriangleSelector.h>
 #include <IrrlichtDevice.h>
 
@@ -687,10 +688,16 @@ TEST_F(ControlPointNodeTest, VisiblePartsShowLabelsAndPlaceThemOnOriginsOrDestin
     node_->addControlPoint({0, 0}, {0, 0}, L"");
     EXPECT_FALSE(node_->symbols().elements_[1]->isVisible()) << "a new label follows the parts shown";
 
-    // Drawn with the point boxes in the engine's pass (headless: nothing to see).
+    // Drawn with the point boxes in the engine's pass: the edge arrow of the
+    // first point (three triangles) reaches the driver.
     node_->setComponentVisible(0, true);
+    node_->setComponentVisible(2, true);
     node_->setDebugDataVisible(irr::scene::EDS_BBOX);
+    irr::video::IVideoDriver* driver = scene_->getVideoDriver();
+    driver->beginScene(true, true, irr::video::SColor(0));
     scene_->drawAll();
+    driver->endScene();
+    EXPECT_GE(driver->getPrimitiveCountDrawn(0), 3u);
 }
 
 TEST_F(ControlPointNodeTest, BoundsCoverOriginsAndDestinationsPaddedByATenth)

@@ -463,6 +463,8 @@ TEST(LuSolve, FailuresLeaveTheRightHandSide)
 
 TEST(ThinPlateSplineMorpher, ResultsDoNotDependOnTheLaneWidth)
 {
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor: both runs would use SSE2 lanes";
     MorphablePlane source;
     for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j)

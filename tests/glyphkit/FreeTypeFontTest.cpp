@@ -101,7 +101,19 @@ TEST_F(FreeTypeFonts, EmptyAndNullTexts)
     EXPECT_EQ(font->getDimension(nullptr), (dimension2d<irr::u32>(0, 0)));
     EXPECT_EQ(font->getCharacterFromPos(L"", 0), -1);
     EXPECT_EQ(font->getCharacterFromPos(nullptr, 0), -1);
-    font->draw(L"", irr::core::rect<irr::s32>(0, 0, 100, 20), irr::video::SColor(255, 0, 0, 0), true, true);
+    // Drawing an empty text caches no glyph; a real one caches its own.
+    const auto cachedCells = [&font] {
+        irr::u32 cells = 0;
+        for (irr::u32 i = 0; i < font->pageSet().pageCount(); ++i)
+            cells += font->pageSet().page(i).cellCount();
+        return cells;
+    };
+    const irr::u32 before = cachedCells();
+    for (bool centred : {false, true})
+        font->draw(L"", irr::core::rect<irr::s32>(0, 0, 100, 20), irr::video::SColor(255, 0, 0, 0), centred, centred);
+    EXPECT_EQ(cachedCells(), before);
+    font->draw(L"ab", irr::core::rect<irr::s32>(0, 0, 100, 20), irr::video::SColor(255, 0, 0, 0));
+    EXPECT_EQ(cachedCells(), before + 2);
 }
 
 TEST_F(FreeTypeFonts, MissingCharactersDrawTheReplacementGlyph)

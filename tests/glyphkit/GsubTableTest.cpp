@@ -192,6 +192,13 @@ Coverage rangeCoverage(std::vector<std::array<std::uint16_t, 3>> ranges)
 
 constexpr long none = -1;
 
+//! The table without its last `count` bytes.
+std::vector<std::uint8_t> cut(std::vector<std::uint8_t> table, std::size_t count)
+{
+    table.resize(table.size() - count);
+    return table;
+}
+
 std::vector<std::uint16_t> sequence(std::uint16_t first, std::uint16_t count)
 {
     std::vector<std::uint16_t> v;
@@ -248,6 +255,9 @@ TEST(GsubTable, Substitutions)
          buildGsub({{"vert", {0}}}, {{1, {Subtable{3, Coverage{1, {10}, {}}, 1, {}},
                                            Subtable{1, Coverage{3, {20}, {}}, 1, {}}, deltaSubst({30}, 1)}}}),
          true, {{10, none}, {20, none}, {30, 31}}},
+        {"a coverage of unknown format that ends the table drops only its subtable",
+         cut(buildGsub({{"vert", {0}}}, {{1, {deltaSubst({30}, 1), Subtable{1, Coverage{3, {}, {}}, 1, {}}}}}), 2),
+         true, {{30, 31}}},
     };
     for (const Case& c : cases) {
         GsubTable table;

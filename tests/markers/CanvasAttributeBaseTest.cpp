@@ -80,8 +80,19 @@ TEST(CanvasAttributeBase, VisitorSeesExactlyTheKindsOfItsList)
 
 TEST(CanvasAttributeBase, VisitorOfNoKindIsIgnored)
 {
-    struct Stranger : Loki::BaseVisitor {};
+    // A visitor of other types only: no attribute reaches it, and each still
+    // reaches a visitor of its own kind afterwards.
+    struct Other {};
+    struct Stranger : Loki::BaseVisitor, Loki::Visitor<Other> {
+        void Visit(Other&) override { ++visits; }
+        int visits = 0;
+    };
     Stranger stranger;
-    for (const auto& attribute : oneOfEachKind())
-        EXPECT_NO_THROW(attribute->Accept(stranger));
+    AllKindsVisitor all;
+    for (const auto& attribute : oneOfEachKind()) {
+        attribute->Accept(stranger);
+        attribute->Accept(all);
+    }
+    EXPECT_EQ(stranger.visits, 0);
+    EXPECT_EQ(all.seen.size(), 10u);
 }

@@ -44,7 +44,8 @@ public:
 class AttributeRenderer : public OrthoScene {
 protected:
     //! One attribute of every kind, with contents; zero-length arrows included.
-    void visitEveryKind(CanvasAttributeRenderer& renderer)
+    //! Answers the primitives the frame drew.
+    irr::u32 visitEveryKind(CanvasAttributeRenderer& renderer)
     {
         irr::video::IVideoDriver* driver = device_->getVideoDriver();
         driver->beginScene(true, true, irr::video::SColor(0xff000000));
@@ -106,6 +107,7 @@ protected:
         board.Accept(renderer);
 
         driver->endScene();
+        return driver->getPrimitiveCountDrawn(0);
     }
 };
 
@@ -134,9 +136,20 @@ TEST_F(AttributeRenderer, LabelsFollowTheirAnchorsOnScreen)
 TEST_F(AttributeRenderer, EveryKindDrawsOnTheNullDriver)
 {
     CanvasAttributeRenderer renderer(scene_, irr::core::matrix4());
-    visitEveryKind(renderer);
-    // And without a camera: nothing lands on screen, nothing breaks.
+    const irr::u32 withCamera = visitEveryKind(renderer);
+    EXPECT_GT(withCamera, 6u) << "meshes, frame and arrows reach the driver";
+    // Without a camera the arrows have no size (two arrows of three triangles);
+    // the rest still draws.
     scene_->setActiveCamera(nullptr);
-    visitEveryKind(renderer);
-    SUCCEED();
+    EXPECT_EQ(visitEveryKind(renderer), withCamera - 6u);
+}
+
+TEST_F(AttributeRenderer, WithoutASceneManagerNothingIsDrawn)
+{
+    CanvasAttributeRenderer renderer(nullptr, irr::core::matrix4());
+    EXPECT_EQ(visitEveryKind(renderer), 0u);
+    SymbolCollection symbols;
+    symbols.elements_.push_back(std::make_shared<RecordingLabel>());
+    symbols.Accept(renderer);
+    EXPECT_EQ(static_cast<RecordingLabel&>(*symbols.elements_[0]).screen_, position2di(-1, -1));
 }

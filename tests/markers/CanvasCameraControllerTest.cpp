@@ -183,6 +183,43 @@ TEST_F(CanvasCameraControllerTest, FocusZoomsFirstAndPansAfterwards)
     EXPECT_GT(viewWidth(), 4.f);
 }
 
+TEST_F(CanvasCameraControllerTest, AnAnimationWhoseStartIsAheadOfTheClockEnds)
+{
+    // The engine timer can be set back (or wrap) while a move runs: the move
+    // must still end, or every later request waits behind it for ever.
+    struct Case {
+        const char* name;
+        void (*request)(irr::scene::CanvasCameraController&);
+        f32 endWidth; // the view width once the move is over
+    };
+    const Case cases[] = {
+        {"zoom", [](irr::scene::CanvasCameraController& c) { c.addZoom(-10.f); }, 25.f * 0.81f},
+        {"snap", [](irr::scene::CanvasCameraController& c) { c.snapTo(aabbox3df(2.f, 1.f, 0.f, 6.f, 3.f, 0.f)); },
+         25.f},
+        {"focus", [](irr::scene::CanvasCameraController& c) { c.focusOn(aabbox3df(2.f, 1.f, 0.f, 6.f, 3.f, 0.f)); },
+         4.f},
+    };
+    for (const Case& c : cases) {
+        now_ = 1000;
+        setUpView(FullScreen, WideLayout);
+        controller_->onRefresh();
+        frame(now_ += 10);
+        ASSERT_NEAR(viewWidth(), 25.f, 1e-3f) << c.name;
+
+        c.request(*controller_);
+        frame(5000); // the move starts at 5000
+        frame(100);  // the clock went back
+        frame(110);
+        EXPECT_NEAR(viewWidth(), c.endWidth, 1e-3f) << c.name << ": the move is over";
+
+        controller_->addZoom(-10.f); // a later request still runs
+        frame(200);
+        frame(400);
+        const f32 z = std::sqrt(c.endWidth / 25.f) - 0.1f;
+        EXPECT_NEAR(viewWidth(), 25.f * z * z, 1e-3f) << c.name << ": the next request ran";
+    }
+}
+
 TEST_F(CanvasCameraControllerTest, SnapCentresTheBoxInTheViewport)
 {
     struct Case {

@@ -1,4 +1,4 @@
-// Draws control-point collections through CanvasAttributeRenderer on an
+// Draws control-point collections, a point marker and an information board through CanvasAttributeRenderer on an
 // OpenGL window and saves the frame, for control_points_render.sh to look at.
 // The layout is fixed: an orthographic camera shows world (0, 0)-(1280, 1024)
 // on the 1280 x 1024 window, so world (x, y) lands on pixel (x, 1024 - y); the
@@ -8,7 +8,9 @@
 // Usage: velmo_control_point_render <out.png>
 
 #include "markers/CanvasAttributeRenderer.h"
+#include "canvas/InformatinBoard.h"
 #include "markers/ControlPointCollection.h"
+#include "markers/PointMarkerCollection.h"
 #include "platform/EngineDevice.h"
 #include "platform/ScreenImage.h"
 
@@ -49,10 +51,14 @@ public:
         CanvasAttributeRenderer renderer(SceneManager, AbsoluteTransformation);
         for (ControlPointCollection& collection : collections_)
             collection.Accept(renderer);
+        markers_.Accept(renderer);
+        board_.Accept(renderer);
     }
     const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
 
     std::vector<ControlPointCollection> collections_;
+    PointMarkerCollection markers_;
+    InformatinBoard board_;
 
 private:
     irr::core::aabbox3df box_;
@@ -87,6 +93,19 @@ void fill(CollectionsNode& node)
     edges.visibleParts = ControlPointCollection::Edges;
     addPoint(edges, {600, 350}, {800, 350}, 0);
     addPoint(edges, {1000, 350}, {1000, 350}, 0); // no length: nothing at all
+    // A point marker: its arrow runs from the marker to the mapped point.
+    PointMarker& marker = node.markers_.addPointMarker();
+    marker.point = vector2df(100, 150);
+    marker.mapped = vector2df(300, 150);
+    // An information board over the box (500, 100)-(900, 250): captions from
+    // its lower-left corner, keys and values from its upper-right one.
+    InformatinBoard& board = node.board_;
+    board.box_ = irr::core::aabbox3df(500, 100, 0, 900, 250, 0);
+    board.captions_[0] = L"B:";
+    board.captions_[1] = L"T:";
+    board.captions_[2] = L"M:";
+    board.opacities_[0] = board.opacities_[1] = board.opacities_[2] = 0.f;
+    board.list_.emplace_back(L"0. A", L"1, 2");
 }
 
 } // namespace

@@ -92,4 +92,23 @@ for d in "0 0" "-1 -1" "-4 2" "2 -4" "4 0"; do
   set -- $d
   expect $((1100 + $1)) $((624 + $2)) "$background" "control point without length"
 done
+# A point marker: its square in the normal colour (yellow), a green square at the mapped
+# point, and the arrow's head at the mapped point, not at the marker.
+marker 200 824 ffff00 "point marker"
+expect 402 820 00ff00 "green square at the mapped point"
+expect 300 824 ffff00 "point-marker arrow shaft"
+expect 390 827 ffff00 "point-marker arrow head at the mapped point"
+expect 215 829 "$background" "no head at the point marker"
+# white_in <x> <y> <w> <h>: whether any white pixel lies in that rectangle
+white_in() {
+  [ "$(convert "$shot" -crop "$3x$4+$1+$2" +repage -fill black +opaque white -format '%[fx:maxima.r>0.5]' info:)" = 1 ]
+}
+# The board's box spans pixels (600, 724)-(1000, 874): captions run down from
+# its lower-left corner, the key column from its upper-right one.
+white_in 600 876 30 30 || fail "no captions below the board's lower-left corner"
+white_in 1000 726 40 30 || fail "no keys below the board's upper-right corner"
+white_in 1020 726 25 12 || fail "no value right of the key"
+! white_in 620 876 40 30 || fail "text right of the captions (a key and its value?)"
+! white_in 560 726 36 30 || fail "text at the board's upper-left corner"
+! white_in 1004 876 40 30 || fail "text at the board's lower-right corner"
 echo "PASS"

@@ -1,4 +1,5 @@
 #include "app/TextConversion.h"
+#include "project/SymbolEntry.h"
 #include "project/SymbolListFile.h"
 #include "project/SymbolRegistry.h"
 
@@ -25,9 +26,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    std::wstring write(const std::string& content) const
+    std::wstring write(const std::string& content, const std::string& name = "symbols.txt") const
     {
-        const fs::path file = dir_ / "symbols.txt";
+        const fs::path file = dir_ / name;
         std::ofstream(file, std::ios::binary) << content;
         return narrowToWide(file.string());
     }
@@ -102,14 +103,30 @@ TEST_F(SymbolListFileTest, WrittenFileReadsBackEqual)
     SymbolRegistry saved;
     for (const wchar_t* name : {L"b", L" ", L"a b", L"\u00e9t\u00e9", L"\u6771"})
         saved.addName(name);
-    const std::wstring path = narrowToWide((dir_ / "out \xE6\x9D\xB1.txt").string());
-    write("old content that is longer than the new\n");
-    ASSERT_TRUE(saveSymbolList(path, saved));
+    const std::wstring path = write("old content that is longer than the new\n", "out \xE6\x9D\xB1.txt");
+    ASSERT_TRUE(saveSymbolList(path, saved)); // replaces the old content whole
 
     SymbolRegistry loaded;
     ASSERT_TRUE(loadSymbolList(path, loaded));
     EXPECT_EQ(loaded.names(), saved.names());
     EXPECT_EQ(read(path), " \na b\nb\n\xC3\xA9t\xC3\xA9\n\xE6\x9D\xB1\n");
+}
+
+TEST_F(SymbolListFileTest, NamesWithLineBreaksNeverReachTheFile)
+{
+    // Written raw, such a name would read back as other names.
+    SymbolRegistry saved;
+    for (const wchar_t* name : {L"a\nb", L"c\r", L"\r\nd", L"e"})
+        saved.addName(name);
+    SymbolEntry entry(L"", saved);
+    entry.setName(L"f\ng");
+    const std::wstring path = narrowToWide((dir_ / "out.txt").string());
+    ASSERT_TRUE(saveSymbolList(path, saved));
+    EXPECT_EQ(read(path), "e\n");
+
+    SymbolRegistry loaded;
+    ASSERT_TRUE(loadSymbolList(path, loaded));
+    EXPECT_EQ(loaded.names(), saved.names());
 }
 
 TEST_F(SymbolListFileTest, UnwritableFileAnswersFalse)

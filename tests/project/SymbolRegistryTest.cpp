@@ -41,6 +41,18 @@ TEST(SymbolRegistryTest, AddNameKeepsNamesSortedAndFiresOnlyForNewOnes)
     EXPECT_EQ(log.names, 5);
 }
 
+TEST(SymbolRegistryTest, NamesWithLineBreaksAreRefused)
+{
+    const wchar_t* const refused[] = {L"a\nb", L"a\r", L"\n", L"x\r\ny"};
+    for (const wchar_t* name : refused) {
+        SymbolRegistry registry;
+        SignalLog log(registry);
+        registry.addName(name);
+        EXPECT_EQ(registry.names(), Names{}) << "name of " << std::wstring(name).size() << " characters";
+        EXPECT_EQ(log.names, 0);
+    }
+}
+
 TEST(SymbolRegistryTest, EntriesAreNumberedInCreationOrder)
 {
     SymbolRegistry registry;

@@ -3,6 +3,7 @@
 
 #include <IGUIButton.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -70,6 +71,27 @@ TEST_F(RadioButtonsAdaptorTest, ClickRaisesAndPressesButtons)
         EXPECT_EQ(signals, c.signals) << name;
         EXPECT_EQ(states(), c.after) << name;
     }
+}
+
+TEST_F(RadioButtonsAdaptorTest, AGroupDroppedByItsOwnSlotLivesUntilTheClickEnds)
+{
+    // The toolbar's slots may rebuild the GUI and let go of the group under the click.
+    std::string trace;
+    std::shared_ptr<RadioButtonsAdaptor> group(new RadioButtonsAdaptor({1, 2, 3}, true), [&](RadioButtonsAdaptor* g) {
+        trace += "deleted;";
+        delete g;
+    });
+    buttons_[0]->setPressed(true);
+    group->released_.connect([&](IGUIButton* b) {
+        trace += "released " + std::to_string(b->getID()) + ";";
+        group.reset();
+    });
+    group->pressed_.connect([&](IGUIButton* b) { trace += "pressed " + std::to_string(b->getID()) + ";"; });
+
+    click(buttons_[1]);
+
+    EXPECT_EQ(trace, "released 1;pressed 2;deleted;");
+    EXPECT_EQ(states(), "0-1-0");
 }
 
 TEST_F(RadioButtonsAdaptorTest, HoldsEachButtonOnce)

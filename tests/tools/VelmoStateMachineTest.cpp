@@ -45,9 +45,12 @@ public:
     }
 
     DispatchableParamBase* hook() { return &namedHook_; }
+    cev::EvFocused focused() { return cev::EvFocused(hook(), lifeline()); }
     const std::string& name() const { return name_; }
     //! Runs inside the dragEnd_ slot.
     std::function<void()> onDragEnd;
+    //! Runs once, inside the next move detached_ slot.
+    std::function<void()> onDetached;
 
 private:
     void record(const std::string& what) { trace_.push_back(name_ + "." + what); }
@@ -62,7 +65,13 @@ private:
         {
             ToolNode& n = *owner();
             connect(a.attached_, n.recorder("move.attached"));
-            connect(a.detached_, n.recorder("move.detached"));
+            connect(a.detached_, [&n] {
+                n.record("move.detached");
+                if (std::function<void()> once = std::move(n.onDetached)) {
+                    n.onDetached = nullptr;
+                    once();
+                }
+            });
             connect(a.dragBegin_, n.recorder("move.dragBegin"));
             connect(a.drag_, n.recorder("move.drag"));
             connect(a.dragEnd_, [&n] {
@@ -247,7 +256,7 @@ protected:
             } else if (word == "focus") {
                 std::string name;
                 words >> name;
-                post(cev::EvFocused(node(name).hook()));
+                post(node(name).focused());
             } else if (word == "lost")
                 post(cev::EvLostFocus());
             else if (word == "down" || word == "up" || word == "drag" || word == "hover" || word == "wheel") {
@@ -280,7 +289,14 @@ protected:
             else if (word == "close")
                 post(tev::EvDialogClose(1));
             else if (word == "repost") // A's dragEnd_ slot posts B's focus
-                a_.onDragEnd = [this] { post(cev::EvFocused(b_.hook())); };
+                a_.onDragEnd = [this] { post(b_.focused()); };
+            else if (word == "repost-gone") { // A's dragEnd_ slot posts a node's focus, then the node dies
+                a_.onDragEnd = [this] {
+                    auto doomed = std::make_unique<ToolNode>("D", trace_, true, std::vector<std::wstring>{L"origin"});
+                    post(doomed->focused());
+                };
+            } else if (word == "detach-posts") // A's next detach posts the move tool
+                a_.onDetached = [this] { post(tev::EvGoMoveTool()); };
             else if (!word.empty())
                 ADD_FAILURE() << "unknown step " << step;
         }
@@ -389,6 +405,14 @@ TEST_F(VelmoStateMachineTest, EventSequences)
         {"a reaction that posts waits for the current one", "init; move; focus A; repost; down 1 1; drag 2 2; up 3 3",
          "A.move.attached A.move.grab A.move.dragBegin A.move.dragEnd A.move.detached B.move.attached",
          "MoveToolFocusedSt", 0},
+        {"a queued focus whose node died is dropped",
+         "init; move; focus A; repost-gone; down 1 1; drag 2 2; up 3 3; focus B",
+         "A.move.attached A.move.grab A.move.dragBegin A.move.dragEnd A.move.detached B.move.attached",
+         "MoveToolFocusedSt", 0},
+        {"an event posted while terminate exits is queued, then dropped", "init; move; focus A; detach-posts; terminate",
+         "A.move.attached A.move.detached", "none", 0},
+        {"an event posted while initiate restarts runs after it", "init; move; focus A; detach-posts; init",
+         "A.move.attached A.move.detached", "MoveToolFocusLostSt", 0},
         // start and stop
         {"events before initiate do nothing", "move; focus A; down 1 1; up 2 2; init", "", "DefaultToolSt", 0},
         {"events after terminate do nothing", "init; move; focus A; terminate; focus B; down 1 1",
@@ -430,6 +454,7 @@ TEST_F(VelmoStateMachineTest, EventSequences)
         machine_ = std::make_unique<VelmoStateMachine>();
         CanvasManager::instance().setEditType(L"origin");
         a_.onDragEnd = nullptr;
+        a_.onDetached = nullptr;
         trace_.clear();
         drainLog();
 
