@@ -123,7 +123,7 @@ void GridMarkerNodeImpl::onPick(const irr::core::line3df&, const vector3df& hit,
     CanvasAttributePicker picker(lastPick_);
     grid_.Accept(picker);
     // Last: the event may end this node.
-    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_));
+    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
 }
 
 // Node operations -------------------------------------------------------------

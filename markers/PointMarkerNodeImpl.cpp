@@ -170,7 +170,7 @@ void PointMarkerNodeImpl::onPick(const irr::core::line3df&, const vector3df& hit
     CanvasAttributePicker picker(lastPick_);
     markers_.Accept(picker);
     // Last: the event may end this node.
-    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_));
+    VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
 }
 
 // Node operations -------------------------------------------------------------

@@ -539,7 +539,7 @@ protected:
     //! The user presses on the node with the property tool.
     static void open(FakeNode& node)
     {
-        post(cev::EvFocused(node.hook()));
+        post(cev::EvFocused(node.hook(), node.lifeline()));
         post(iev::EvMouseDown(irr::SEvent::SMouseInput{}));
     }
 };
@@ -623,7 +623,7 @@ TEST_F(PropertyToolDialogTest, ResizesARealCanvasAndClosesWhenItIsReleased)
     canvas->setPixelSize(dimension2di(100, 80));
     canvas->refresh();
 
-    post(cev::EvFocused(&canvas->namedAccessHook()));
+    post(cev::EvFocused(&canvas->namedAccessHook(), canvas->lifeline()));
     post(iev::EvMouseDown(irr::SEvent::SMouseInput{}));
     ASSERT_TRUE(dialogVisible());
     EXPECT_EQ(text(7312), L"100");
@@ -634,7 +634,7 @@ TEST_F(PropertyToolDialogTest, ResizesARealCanvasAndClosesWhenItIsReleased)
     EXPECT_FALSE(dialogVisible());
 
     // Open again, then New or Open releases every canvas.
-    post(cev::EvFocused(&canvas->namedAccessHook()));
+    post(cev::EvFocused(&canvas->namedAccessHook(), canvas->lifeline()));
     post(iev::EvMouseDown(irr::SEvent::SMouseInput{}));
     ASSERT_TRUE(dialogVisible());
     canvas = nullptr;
