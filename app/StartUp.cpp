@@ -78,6 +78,7 @@ void shutDown()
     CanvasManager::instance().releaseAll();
     CanvasManager::instance().relayout(nullptr);
     currentGuiTool().reset();
+    ImageSourceManager::instance().releaseDevice();
 }
 
 int runVelmo(int argc, char** argv)

@@ -15,7 +15,8 @@ bool startUp();
 //! Switches the start-up log channels, then opens the command-line files.
 void setUpLogChannels();
 
-//! Takes tools, canvases and the GUI down before the device goes.
+//! Takes tools, canvases, the GUI and the image sources down before the
+//! device goes.
 void shutDown();
 
 //! The whole run: start-up, main loop, shutdown; the process exit code.

@@ -88,6 +88,8 @@ public:
     void updateBounds();
     std::size_t controlCount() const { return controls_.elements_.size(); }
     const ControlPointAttribute* control(std::size_t index) const;
+    //! The spline of the control points; borrowed, lives as long as the node.
+    const ThinPlateSplineMorpher& morpher() const { return morpher_; }
     //! The edit sequence around one change of a point.
     void setOrigin(std::size_t index, const irr::core::vector2df& origin);
     void setDest(std::size_t index, const irr::core::vector2df& dest);

@@ -259,6 +259,66 @@ __attribute__((target("avx2"))) void updateColumnAvx2(double* w, std::size_t m, 
     updateColumn<Avx2>(w, m, i, sum);
 }
 
+//! A tile of `vectors` vectors of rows from row l on, for the four columns
+//! from j on: each entry's products summed in order of k, then subtracted.
+template <class Lanes, std::size_t vectors>
+VELMO_LANES_INLINE void choleskyTile(double* a, std::size_t ld, std::size_t j, std::size_t l)
+{
+    using Real = typename Lanes::Real;
+    Real sums[vectors][4];
+#pragma GCC unroll 4
+    for (std::size_t v = 0; v < vectors; ++v)
+        for (std::size_t q = 0; q < 4; ++q)
+            sums[v][q] = Real{};
+    const double* rows = a + l;
+    const double* factors = a + j;
+    for (std::size_t k = 0; k < j; ++k, rows += ld, factors += ld) {
+        Real x[vectors];
+#pragma GCC unroll 4
+        for (std::size_t v = 0; v < vectors; ++v)
+            load<Lanes>(x[v], rows + v * Lanes::width);
+#pragma GCC unroll 4
+        for (std::size_t q = 0; q < 4; ++q) {
+            const double f = factors[q];
+#pragma GCC unroll 4
+            for (std::size_t v = 0; v < vectors; ++v)
+                sums[v][q] += x[v] * f;
+        }
+    }
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < 4; ++q) {
+#pragma GCC unroll 4
+        for (std::size_t v = 0; v < vectors; ++v) {
+            double* entry = a + (j + q) * ld + l + v * Lanes::width;
+            Real value;
+            load<Lanes>(value, entry);
+            store<Lanes>(entry, value - sums[v][q]);
+        }
+    }
+}
+
+template <class Lanes>
+VELMO_LANES_INLINE void choleskyBlockUpdate(double* a, std::size_t ld, std::size_t size, std::size_t j)
+{
+    constexpr std::size_t wide = 2 * Lanes::width;
+    std::size_t l = j;
+    for (; l + wide <= size; l += wide)
+        choleskyTile<Lanes, 2>(a, ld, j, l);
+    // What is left is four rows: one vector of four, or two of two.
+    if (l < size)
+        choleskyTile<Lanes, 4 / Lanes::width>(a, ld, j, l);
+}
+
+void choleskyBlockSse2(double* a, std::size_t ld, std::size_t size, std::size_t j)
+{
+    choleskyBlockUpdate<Sse2>(a, ld, size, j);
+}
+
+__attribute__((target("avx2"))) void choleskyBlockAvx2(double* a, std::size_t ld, std::size_t size, std::size_t j)
+{
+    choleskyBlockUpdate<Avx2>(a, ld, size, j);
+}
+
 } // namespace
 
 void restrictSplineLanesToSse2(bool only) { sse2Only = only; }
@@ -284,6 +344,14 @@ void croutUpdateColumn(double* w, std::size_t m, std::size_t i, double* sum)
         updateColumnAvx2(w, m, i, sum);
     else
         updateColumnSse2(w, m, i, sum);
+}
+
+void choleskyUpdateBlock(double* a, std::size_t ld, std::size_t size, std::size_t j)
+{
+    if (haveAvx2())
+        choleskyBlockAvx2(a, ld, size, j);
+    else
+        choleskyBlockSse2(a, ld, size, j);
 }
 
 void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3], double& x,

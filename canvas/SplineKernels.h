@@ -21,6 +21,16 @@ constexpr std::size_t splineBlock = 8;
 //! in order of k from 0. sum is scratch space of m doubles.
 void croutUpdateColumn(double* w, std::size_t m, std::size_t i, double* sum);
 
+//! Left-looking Cholesky step for the four columns j .. j+3 of the symmetric
+//! column-major matrix a (leading dimension ld, size rows and columns), whose
+//! columns before j already hold the factor L: entry l >= j of column j+q
+//! loses the sum over k < j of L(l, k) * L(j+q, k), built in order of k from 0.
+//! size - j must be a multiple of choleskyBlock.
+void choleskyUpdateBlock(double* a, std::size_t ld, std::size_t size, std::size_t j);
+
+//! Columns handled by one choleskyUpdateBlock.
+constexpr std::size_t choleskyBlock = 4;
+
 //! out[j] = U(|(xs[j], ys[j]) - (x, y)|) for j < count, with U(r) = r² ln r.
 void kernelRow(const double* xs, const double* ys, std::size_t count, double x, double y, double* out);
 

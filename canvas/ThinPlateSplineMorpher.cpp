@@ -145,77 +145,65 @@ void ThinPlateSplineMorpher::solve()
         reset();
         return;
     }
-
-    // The x system L: kernel block K, then rows and columns n, n+1, n+2 holding
-    // 1, x, y. The y system is L with the last two rows and columns traded, so
-    // one factorisation serves both: L solved for the y displacements gives
-    // the y solution with its last two entries traded. L is symmetric, so its
-    // row-major and column-major forms are the same array.
-    const std::size_t m = n + 3;
-    std::vector<double> originX(n), originY(n);
-    std::vector<double> rhs(m * 2, 0.0);
+    std::vector<double> originX(n), originY(n), displacementX(n), displacementY(n);
     for (std::size_t i = 0; i < n; ++i) {
         originX[i] = anchors_[i].originX;
         originY[i] = anchors_[i].originY;
-        rhs[i * 2] = anchors_[i].destX - anchors_[i].originX;
-        rhs[i * 2 + 1] = anchors_[i].destY - anchors_[i].originY;
+        displacementX[i] = anchors_[i].destX - anchors_[i].originX;
+        displacementY[i] = anchors_[i].destY - anchors_[i].originY;
     }
-
-    // The diagonal is alpha² times the smoothing factor, alpha being the mean
-    // distance over all ordered pairs of origins.
-    double diagonal = 0.0;
-    if (regularization_ != 0.0) {
-        double distanceSum = 0.0;
-        for (std::size_t i = 0; i < n; ++i)
-            for (std::size_t j = i + 1; j < n; ++j)
-                distanceSum += 2.0 * std::hypot(originX[i] - originX[j], originY[i] - originY[j]);
-        const double alpha = distanceSum / static_cast<double>(n * n);
-        diagonal = alpha * alpha * regularization_;
-    }
-
-    std::vector<double> l(m * m, 0.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        double* row = &l[i * m];
-        row[i] = diagonal;
-        kernelRow(&originX[i + 1], &originY[i + 1], n - i - 1, originX[i], originY[i], row + i + 1);
-        for (std::size_t j = i + 1; j < n; ++j)
-            l[j * m + i] = row[j];
-        row[n] = l[n * m + i] = 1.0;
-        row[n + 1] = l[(n + 1) * m + i] = originX[i];
-        row[n + 2] = l[(n + 2) * m + i] = originY[i];
-    }
-    std::vector<double> solution;
-    if (factorAndSolve(l, m, rhs, 2, solution) != 0) {
+    // The factors depend on the origins only: moving destinations reuses them.
+    if (!system_.matches(originX, originY, regularization_))
+        system_.factor(originX, originY, regularization_);
+    std::vector<double> weightX, weightY;
+    if (!system_.solve(displacementX, displacementY, weightX, weightY, unitAffine_, bendingEnergy_)) {
         std::cerr << "Singular matrix! Aborting." << std::endl;
         reset();
         return;
     }
-
-    const double* x = &solution[0];
-    affine_[0][0] = x[n * 2];
-    affine_[0][1] = x[(n + 1) * 2];
-    affine_[0][2] = x[(n + 2) * 2];
-    affine_[1][0] = x[n * 2 + 1];
-    affine_[1][1] = x[(n + 2) * 2 + 1];
-    affine_[1][2] = x[(n + 1) * 2 + 1];
+    unitAnchors_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        unitAnchors_[i] = {system_.unitX()[i], system_.unitY()[i], 0.0, 0.0, weightX[i], weightY[i]};
+    refine(displacementX, displacementY);
     for (std::size_t i = 0; i < n; ++i) {
-        anchors_[i].weightX = x[i * 2];
-        anchors_[i].weightY = x[i * 2 + 1];
+        weightX[i] = unitAnchors_[i].weightX;
+        weightY[i] = unitAnchors_[i].weightY;
     }
-    // wᵀ K w per axis, with K w read off the solved system: the first n rows
-    // say K w + (1, x, y) · affine = displacement.
-    for (int axis = 0; axis < 2; ++axis) {
-        const double* own = axis == 0 ? originX.data() : originY.data();
-        const double* other = axis == 0 ? originY.data() : originX.data();
-        double energy = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double bent = rhs[i * 2 + axis] - affine_[axis][0] - affine_[axis][1] * own[i] -
-                                affine_[axis][2] * other[i];
-            energy += x[i * 2 + axis] * bent;
-        }
-        bendingEnergy_[axis] = energy;
+    std::copy(&unitAffine_[0][0], &unitAffine_[0][0] + 6, &affine_[0][0]);
+    system_.toWorld(weightX, weightY, affine_);
+    for (std::size_t i = 0; i < n; ++i) {
+        anchors_[i].weightX = weightX[i];
+        anchors_[i].weightY = weightY[i];
     }
     fitted_ = true;
+}
+
+void ThinPlateSplineMorpher::refine(const std::vector<double>& displacementX,
+                                    const std::vector<double>& displacementY)
+{
+    // What the fit misses at the origins, fitted once more and added.
+    const std::size_t n = unitAnchors_.size();
+    const std::size_t padded = (n + splineBlock - 1) / splineBlock * splineBlock;
+    std::vector<double> xs(padded, 0.0), ys(padded, 0.0);
+    std::copy(system_.unitX().begin(), system_.unitX().end(), xs.begin());
+    std::copy(system_.unitY().begin(), system_.unitY().end(), ys.begin());
+    evaluateSpline(unitAnchors_.data(), n, unitAffine_, xs.data(), ys.data(), padded);
+    std::vector<double> missX(n), missY(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        missX[i] = displacementX[i] - system_.scale() * (xs[i] - system_.unitX()[i]);
+        missY[i] = displacementY[i] - system_.scale() * (ys[i] - system_.unitY()[i]);
+    }
+    std::vector<double> weightX, weightY;
+    double affine[2][3], energy[2];
+    if (!system_.solve(missX, missY, weightX, weightY, affine, energy))
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        unitAnchors_[i].weightX += weightX[i];
+        unitAnchors_[i].weightY += weightY[i];
+    }
+    for (int axis = 0; axis < 2; ++axis)
+        for (int term = 0; term < 3; ++term)
+            unitAffine_[axis][term] += affine[axis][term];
 }
 
 void ThinPlateSplineMorpher::reset()
@@ -225,11 +213,20 @@ void ThinPlateSplineMorpher::reset()
     for (auto& axis : affine_)
         std::fill(std::begin(axis), std::end(axis), 0.0);
     bendingEnergy_[0] = bendingEnergy_[1] = 0.0;
+    unitAnchors_.clear();
     fitted_ = false;
 }
 
 ThinPlateSplineMorpher::Point ThinPlateSplineMorpher::evaluate(const Point& p) const
 {
+    if (fitted_) {
+        // In the unit coordinates of the solve, where nothing depends on the units.
+        const double unitX = (p.X - system_.centreX()) / system_.scale();
+        const double unitY = (p.Y - system_.centreY()) / system_.scale();
+        double x = unitX, y = unitY;
+        evaluateSplineAt(unitAnchors_.data(), unitAnchors_.size(), unitAffine_, x, y);
+        return Point(p.X + system_.scale() * (x - unitX), p.Y + system_.scale() * (y - unitY));
+    }
     Point result = p;
     evaluateSplineAt(anchors_.data(), anchors_.size(), affine_, result.X, result.Y);
     return result;
@@ -248,16 +245,17 @@ void ThinPlateSplineMorpher::applyToMesh(const MorphablePlane& source, Morphable
         return;
     const std::size_t count = destination.vertices_.size();
     const std::size_t padded = (count + splineBlock - 1) / splineBlock * splineBlock;
-    std::vector<double> xs(padded, 0.0);
-    std::vector<double> ys(padded, 0.0);
+    const double centreX = system_.centreX(), centreY = system_.centreY(), scale = system_.scale();
+    std::vector<double> unitX(padded, 0.0), unitY(padded, 0.0);
     for (std::size_t v = 0; v < count; ++v) {
-        xs[v] = destination.vertices_[static_cast<irr::u32>(v)].Pos.X;
-        ys[v] = destination.vertices_[static_cast<irr::u32>(v)].Pos.Y;
+        unitX[v] = (destination.vertices_[static_cast<irr::u32>(v)].Pos.X - centreX) / scale;
+        unitY[v] = (destination.vertices_[static_cast<irr::u32>(v)].Pos.Y - centreY) / scale;
     }
-    evaluateSpline(anchors_.data(), anchors_.size(), affine_, xs.data(), ys.data(), padded);
+    std::vector<double> xs = unitX, ys = unitY;
+    evaluateSpline(unitAnchors_.data(), unitAnchors_.size(), unitAffine_, xs.data(), ys.data(), padded);
     for (std::size_t v = 0; v < count; ++v) {
         irr::core::vector3df& position = destination.vertices_[static_cast<irr::u32>(v)].Pos;
-        position.X = static_cast<float>(xs[v]);
-        position.Y = static_cast<float>(ys[v]);
+        position.X = static_cast<float>(position.X + scale * (xs[v] - unitX[v]));
+        position.Y = static_cast<float>(position.Y + scale * (ys[v] - unitY[v]));
     }
 }

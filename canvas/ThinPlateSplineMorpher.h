@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/SplineSystem.h"
+
 #include <boost/numeric/ublas/matrix.hpp>
 #include <vector2d.h>
 
@@ -45,8 +47,11 @@ public:
     //! Replaces the anchors (their weights are ignored) and solves.
     void load(const std::vector<MorphAnchor>& anchors);
     //! Fits the spline to the current anchors. Fewer than three anchors give
-    //! the identity silently; a singular system writes "Singular matrix!
-    //! Aborting." to standard error and gives the identity.
+    //! the identity silently; a singular system (origins all on one line, two
+    //! of them equal, or a value not finite; the same in any units) writes
+    //! "Singular matrix! Aborting." to standard error and gives the identity.
+    //! While the origins stay as in the last solve, their factored system is
+    //! reused and only the destinations are fitted anew.
     void solve();
     //! Zeroes every weight, affine term and bending energy; keeps the anchors.
     void reset();
@@ -66,11 +71,19 @@ public:
     double affine(int axis, int term) const { return affine_[axis][term]; }
     double bendingEnergy(int axis) const { return bendingEnergy_[axis]; }
     double regularization() const { return regularization_; }
+    //! How many times the system of the origins has been factored.
+    std::size_t factorisations() const { return system_.factorisations(); }
 
 private:
+    void refine(const std::vector<double>& displacementX, const std::vector<double>& displacementY);
+
     double regularization_ = 0.0;
     std::vector<MorphAnchor> anchors_;
     double affine_[2][3] = {};
     double bendingEnergy_[2] = {};
     bool fitted_ = false; // a solve succeeded since the last reset
+    SplineSystem system_; // of the origins of the last solve
+    // The fit in the system's unit coordinates, which evaluation uses.
+    std::vector<MorphAnchor> unitAnchors_;
+    double unitAffine_[2][3] = {};
 };

@@ -1,8 +1,10 @@
-# Debian's packages: Irrlicht 1.8, Boost 1.74, Loki, FreeType 2.
+# Debian's packages: Irrlicht 1.8, Boost 1.74, Loki, FreeType 2, libpng, libjpeg-turbo.
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem serialization wserialization system date_time)
 find_package(Freetype REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenGL REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 
 find_path(IRRLICHT_INCLUDE_DIR irrlicht.h PATH_SUFFIXES irrlicht REQUIRED)
 find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)

@@ -42,13 +42,16 @@ public:
     virtual void rebuildSubGrid() = 0;
     //! Draws the grid only while active.
     virtual void setActive(bool active) = 0;
-    //! Replaces both ends of every line by f of it; nothing recomputed, no signal.
+    //! Replaces both ends of every line by f of it, then the boundary and
+    //! crossings; no sub-grid rebuild, no signal.
     virtual void transformLines(PointTransform f) = 0;
-    //! Replaces the lines; nothing recomputed, no signal.
+    //! Replaces the lines, then the boundary and crossings; no sub-grid
+    //! rebuild, no signal.
     virtual void setLines(const std::vector<irr::core::line2df>& lines) = 0;
     virtual const PaddedBoundingBox& getBoundingVolume() const = 0;
     //! The node's table of named hooks.
     virtual NamedAccess& getNamedAccess() = 0;
-    //! Appends copies of other's lines when other is a GridMarkerNodeImpl; no signal.
+    //! Appends copies of other's lines when other is a GridMarkerNodeImpl,
+    //! then the boundary and crossings; no signal.
     virtual void copyFrom(const GridMarkerNode* other) = 0;
 };

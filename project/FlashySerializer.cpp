@@ -1,11 +1,106 @@
 #include "project/FlashySerializer.h"
 
+#include "app/LogChannel.h"
+#include "app/TextConversion.h"
+#include "project/PathText.h"
+#include "project/ProjectArchive.h"
+#include "project/ProjectInfo.h"
+#include "project/ProjectScene.h"
 #include "project/SymbolListFile.h"
 
-// Project files are not written yet: both project operations refuse.
-bool FlashySerializer::saveProject(std::wstring) { return false; }
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/filesystem/operations.hpp>
 
-bool FlashySerializer::loadProject(std::wstring) { return false; }
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+//! Removes what a failed save left at path, if it is a plain file.
+void removePartialFile(const fs::path& path)
+{
+    boost::system::error_code error;
+    if (fs::is_regular_file(path, error))
+        fs::remove(path, error);
+}
+
+//! The whole file, or false when it cannot be opened or read.
+bool readWholeFile(const fs::path& path, std::string& bytes)
+{
+    boost::system::error_code error;
+    if (fs::is_directory(path, error))
+        return false;
+    std::ifstream in(path.string(), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+} // namespace
+
+bool FlashySerializer::saveProject(std::wstring path)
+{
+    fs::path file;
+    bool opened = false;
+    try {
+        file = pathFromWide(path);
+        ProjectInfo info;
+        collectProjectInfo(info);
+        // A file that could not be read back is never written.
+        const std::string fault = findProjectInfoFault(info);
+        if (!fault.empty()) {
+            VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" " << fault);
+            return false;
+        }
+        std::wofstream stream(file.string(), std::ios::out | std::ios::trunc);
+        if (!stream)
+            return false;
+        opened = true;
+        writeProjectArchive(stream, info);
+        // The archive is finished (closing root element written): now the
+        // bytes must reach the file.
+        stream.flush();
+        const bool written = static_cast<bool>(stream);
+        stream.close();
+        if (written && !stream.fail())
+            return true;
+        VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" write error");
+    } catch (const std::exception& error) {
+        VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" " << error.what());
+    } catch (...) {
+        VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\"");
+    }
+    if (opened)
+        removePartialFile(file);
+    return false;
+}
+
+bool FlashySerializer::loadProject(std::wstring path)
+{
+    try {
+        const fs::path file = pathFromWide(path);
+        std::string bytes;
+        if (!readWholeFile(file, bytes))
+            return false;
+        // Read and checked whole before anything reaches the scene.
+        ProjectInfo info;
+        readProjectArchive(bytes, info);
+        const std::string fault = findProjectInfoFault(info);
+        if (!fault.empty())
+            throw ProjectFileError(fault);
+        info.project_dir = wideFromPath(file.parent_path());
+        applyProjectInfo(info);
+        return true;
+    } catch (...) {
+        std::cout << boost::current_exception_diagnostic_information() << std::endl;
+        VELMO_LOG("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\"");
+    }
+    return false;
+}
 
 bool FlashySerializer::loadSymbolList(std::wstring path) { return ::loadSymbolList(path); }
 

@@ -4,6 +4,16 @@
 
 //! The project serializer: scene <-> persistence structs <-> XML archive.
 //! Holds no data of its own.
+//!
+//! saveProject collects the scene first and refuses (false, a "RES" line,
+//! nothing written) a project it could not read back, such as a non-finite
+//! coordinate; an error while writing (archive, memory, a full disk) is a
+//! false answer too, and the partial file is removed. A path that cannot be
+//! opened answers false silently.
+//!
+//! loadProject reads the whole file into the structs and checks them before
+//! the scene is touched; a refused file prints the diagnostic on standard
+//! output, logs a "RES" line and answers false.
 class FlashySerializer : public Serializer {
 public:
     bool saveProject(std::wstring path) override;

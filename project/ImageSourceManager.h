@@ -34,12 +34,18 @@ public:
     virtual std::wstring pathOf(const std::wstring& uniqueName) const = 0;
     //! The record of the image at path ("./" paths are taken under base):
     //! an existing one for the same file, or a new one; empty on failure,
-    //! which is logged on "RES". Needs the scene manager.
+    //! which is logged on "RES". Needs the scene manager. Velmo decodes the
+    //! file itself (PNG, JPEG or BMP, by content, within size limits) and
+    //! hands the driver the pixels: a damaged file is refused, never crashes.
     virtual std::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) = 0;
     //! The first record with exactly that unique name, or empty.
     virtual std::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const = 0;
     //! The scene manager whose video driver loads the textures (borrowed).
     virtual void setSceneManager(irr::scene::ISceneManager* sceneManager) = 0;
+    //! Lets go of the scene manager and of every record (their textures
+    //! belong to its driver), before the device is dropped; later loads fail
+    //! until a scene manager is set again. Fires nothing.
+    virtual void releaseDevice() = 0;
 
     virtual ~ImageSourceManager() = default;
 };

@@ -3,8 +3,10 @@
 #include "app/LogChannel.h"
 #include "app/TextConversion.h"
 #include "platform/Singleton.h"
+#include "project/ImageDecoder.h"
 #include "project/PathText.h"
 
+#include <IImage.h>
 #include <ISceneManager.h>
 #include <ITexture.h>
 #include <IVideoDriver.h>
@@ -13,6 +15,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 namespace fs = boost::filesystem;
@@ -37,6 +40,30 @@ std::vector<fs::path> candidates(const std::wstring& base, const std::wstring& p
     const fs::path resolved =
         path.compare(0, 2, L"./") == 0 ? basePath / pathFromWide(path.substr(2)) : pathFromWide(path);
     return {resolved, basePath / resolved.filename(), pathFromWide(path)};
+}
+
+// The whole file, or false with why. A file larger than the largest image
+// Velmo takes (plus room for headers) is refused unread.
+bool readFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::string& why)
+{
+    const images::Limits limits;
+    boost::system::error_code error;
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error) {
+        why = "its size cannot be read";
+        return false;
+    }
+    if (size > limits.maxPixelBytes + (64u << 20)) {
+        why = "the file is too large (" + std::to_string(size >> 20) + " MiB)";
+        return false;
+    }
+    std::ifstream in(path.string(), std::ios::binary);
+    bytes.resize(std::size_t(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+        why = "the file cannot be read";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -71,6 +98,47 @@ void writeNarrow(const std::wstring& text, std::ostream& out)
 void ImageSourceManagerImpl::setSceneManager(irr::scene::ISceneManager* sceneManager)
 {
     sceneManager_ = sceneManager;
+}
+
+void ImageSourceManagerImpl::releaseDevice()
+{
+    // Whoever still holds a record sees no texture rather than a dangling one.
+    for (const auto& record : records_)
+        record->texture = nullptr;
+    records_.clear();
+    uniqueNames_.clear();
+    sceneManager_ = nullptr;
+}
+
+irr::video::ITexture* ImageSourceManagerImpl::textureOf(const fs::path& path, std::string& why) const
+{
+    irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver();
+    const irr::io::path name(path.string().c_str());
+    // Loaded before (and dropped from the registry since): the driver still
+    // caches it under its path.
+    if (irr::video::ITexture* cached = driver->findTexture(name))
+        return cached;
+
+    std::vector<std::uint8_t> bytes;
+    images::Image image;
+    if (!readFile(path, bytes, why) || !images::decodeImage(bytes.data(), bytes.size(), image, why))
+        return nullptr;
+    bytes = {};
+    const irr::video::ECOLOR_FORMAT format =
+        image.layout == images::Layout::Rgb ? irr::video::ECF_R8G8B8 : irr::video::ECF_A8R8G8B8;
+    // The engine image borrows the decoded pixels; the texture copies them.
+    irr::video::IImage* pixels = driver->createImageFromData(
+        format, irr::core::dimension2du(image.width, image.height), image.pixels.data(), true, false);
+    if (!pixels) {
+        why = "the video driver took no image of it";
+        return nullptr;
+    }
+    driver->setTextureCreationFlag(irr::video::ETCF_NO_ALPHA_CHANNEL, false);
+    irr::video::ITexture* texture = driver->addTexture(name, pixels);
+    pixels->drop();
+    if (!texture)
+        why = "the video driver made no texture of it";
+    return texture;
 }
 
 std::wstring ImageSourceManagerImpl::makeUniqueName(const std::wstring& shortName) const
@@ -123,10 +191,10 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstri
         if (record->full_path == fullPath)
             return record;
 
-    irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver();
-    driver->setTextureCreationFlag(irr::video::ETCF_NO_ALPHA_CHANNEL, false);
-    irr::video::ITexture* texture = driver->getTexture(irr::io::path(chosen.string().c_str()));
+    std::string why;
+    irr::video::ITexture* texture = textureOf(chosen, why);
     if (!texture) {
+        VELMO_LOG("RES", "REFUSED: " << quoted(fullPath) << ": " << why);
         VELMO_LOG("RES", "NOT TEXTURE: " << quoted(fullPath));
         logFailed(path);
         return {};

@@ -2,7 +2,11 @@
 
 #include "project/ImageSourceManager.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <ostream>
+
+namespace irr::video { class ITexture; }
 
 class ImageSourceManagerImpl : public ImageSourceManager {
 public:
@@ -13,6 +17,7 @@ public:
     std::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) override;
     std::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const override;
     void setSceneManager(irr::scene::ISceneManager* sceneManager) override;
+    void releaseDevice() override;
 
     //! shortName if no record uses it, else shortName + "_#" + a number one
     //! above the highest among the records of that short name, raised
@@ -21,6 +26,9 @@ public:
 
 private:
     void rebuildNames();
+    //! The driver's texture named path: the cached one, or one made from the
+    //! pixels Velmo decoded from the file; null with why on refusal.
+    irr::video::ITexture* textureOf(const boost::filesystem::path& path, std::string& why) const;
 
     std::vector<std::shared_ptr<TextureProxy>> records_;
     irr::scene::ISceneManager* sceneManager_ = nullptr; // borrowed

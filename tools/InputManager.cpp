@@ -101,6 +101,14 @@ void InputManager::block(const irr::gui::IGUIElement* window)
 
 void InputManager::unblock() { blocked = false; }
 
+void InputManager::watchBlockingWindow(const irr::gui::IGUIElement* window)
+{
+    blocker_ = window;
+    blockerId_ = window ? window->getID() : -1;
+    if (!window)
+        blocked = false;
+}
+
 bool InputManager::insideBlocker(const irr::gui::IGUIElement* element) const
 {
     if (!blocker_)

@@ -32,6 +32,10 @@ public:
     void block(const irr::gui::IGUIElement* window);
     //! The cursor left the blocking window.
     void unblock();
+    //! Remembers the blocking window without blocking, so that hovering any
+    //! element within it blocks from the start, even one the cursor reaches
+    //! without crossing the window's own area. Null forgets it and unblocks.
+    void watchBlockingWindow(const irr::gui::IGUIElement* window);
     //! Follows the GUI's hover changes inside the remembered blocking window:
     //! hovering it or any element within it blocks, leaving one unblocks (the
     //! engine reports the leave before the next hover).

@@ -194,6 +194,8 @@ struct PropertyToolSt : boost::statechart::state<PropertyToolSt, MainState, Prop
     void attachDialog(const std::wstring& editTypeName);
     //! Prepares and refreshes the dialog from the focused node.
     void openDialog();
+    //! True while the node bound by bindFocused still exists.
+    bool focusedAlive() const;
 
     std::shared_ptr<SelectToolAccessor> selector_;
     std::shared_ptr<PropertyToolDialogProxy> proxy_;
@@ -216,10 +218,12 @@ struct PropertyToolFocusedSt : boost::statechart::simple_state<PropertyToolFocus
     boost::statechart::result react(const iev::EvMouseDown& event);
 };
 
-//! The dialog is shown on entry and hidden on exit.
+//! The dialog is shown on entry and hidden on exit. When the node it edits
+//! is destroyed (New, Open), the next focus event or Apply closes it.
 struct PropertyToolModalDialogSt : boost::statechart::state<PropertyToolModalDialogSt, PropertyToolSt> {
     using reactions = boost::mpl::list<
         boost::statechart::custom_reaction<tev::EvDialogClose>, boost::statechart::custom_reaction<tev::EvDialogApply>,
+        boost::statechart::custom_reaction<cev::EvFocused>, boost::statechart::custom_reaction<cev::EvLostFocus>,
         boost::statechart::custom_reaction<iev::EvMouseDown>, boost::statechart::custom_reaction<iev::EvKeyInput>>;
 
     explicit PropertyToolModalDialogSt(my_context ctx);
@@ -227,6 +231,12 @@ struct PropertyToolModalDialogSt : boost::statechart::state<PropertyToolModalDia
 
     boost::statechart::result react(const tev::EvDialogClose& event);
     boost::statechart::result react(const tev::EvDialogApply& event);
+    boost::statechart::result react(const cev::EvFocused& event);
+    boost::statechart::result react(const cev::EvLostFocus& event);
     boost::statechart::result react(const iev::EvMouseDown& event);
     boost::statechart::result react(const iev::EvKeyInput& event);
+
+private:
+    //! Leaves the dialog of a node that no longer exists.
+    boost::statechart::result closeOrphanedDialog();
 };

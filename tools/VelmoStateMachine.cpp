@@ -363,6 +363,8 @@ void PropertyToolSt::openDialog()
     proxy_->refresh_(*named_);
 }
 
+bool PropertyToolSt::focusedAlive() const { return named_ && named_->target_(); }
+
 PropertyToolLostFocusSt::PropertyToolLostFocusSt(my_context ctx)
     : my_base(ctx)
 {
@@ -422,9 +424,27 @@ sc::result PropertyToolModalDialogSt::react(const tev::EvDialogClose&)
 sc::result PropertyToolModalDialogSt::react(const tev::EvDialogApply&)
 {
     PropertyToolSt& tool = context<PropertyToolSt>();
-    if (tool.proxy_ && tool.named_)
+    if (!tool.focusedAlive())
+        return closeOrphanedDialog();
+    if (tool.proxy_)
         tool.proxy_->apply_(*tool.named_);
     return discard_event();
+}
+
+sc::result PropertyToolModalDialogSt::react(const cev::EvFocused&)
+{
+    return context<PropertyToolSt>().focusedAlive() ? discard_event() : closeOrphanedDialog();
+}
+
+sc::result PropertyToolModalDialogSt::react(const cev::EvLostFocus&)
+{
+    return context<PropertyToolSt>().focusedAlive() ? discard_event() : closeOrphanedDialog();
+}
+
+sc::result PropertyToolModalDialogSt::closeOrphanedDialog()
+{
+    VELMO_LOG("TOOL", "the node of the property dialog is gone: dialog closed");
+    return transit<PropertyToolLostFocusSt>(); // exit() hides the dialog
 }
 
 sc::result PropertyToolModalDialogSt::react(const iev::EvMouseDown&) { return discard_event(); }

@@ -136,8 +136,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const int result = run(argv[1]);
-    ImageSourceManager::instance().removeUnused();
-    ImageSourceManager::instance().setSceneManager(nullptr);
+    ImageSourceManager::instance().releaseDevice();
     App::instance().releaseDevice();
     return result;
 }

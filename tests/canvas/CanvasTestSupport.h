@@ -33,7 +33,7 @@ protected:
     static void TearDownTestSuite()
     {
         CanvasManager::instance().releaseAll();
-        ImageSourceManager::instance().setSceneManager(nullptr);
+        ImageSourceManager::instance().releaseDevice();
         App::instance().releaseDevice();
     }
     void TearDown() override

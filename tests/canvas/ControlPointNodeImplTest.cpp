@@ -288,6 +288,49 @@ TEST_F(ControlPointNodeTest, DragMovesThePartOfTheModeFromWhereItBegan)
     }
 }
 
+TEST_F(ControlPointNodeTest, DestinationDragsReuseTheFactoredOrigins)
+{
+    struct Case {
+        const wchar_t* hook;
+        std::size_t factorisations; // during three drag steps
+    };
+    const Case cases[] = {
+        {L"move.dest", 0},
+        {L"move.origin", 3},
+        {L"move.edge", 3},
+    };
+    const vector2df start(0.5f, 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hook, c.hook + std::wcslen(c.hook)));
+        ControlPointNodeImpl* node = static_cast<ControlPointNodeImpl*>(createControlPointNode(canvas_, scene_));
+        node->setPosition(vector3df(0, 0, -0.1f));
+        node->updateAbsolutePosition();
+        node->drop();
+        for (const vector2df& corner : {vector2df(-1, -1), vector2df(1, -1), vector2df(-1, 1), vector2df(1, 1)})
+            node->addControlPoint(corner, corner, L"");
+        node->addControlPoint(start, start, L"");
+        node->rebuild();
+        const std::size_t before = node->morpher().factorisations();
+
+        MoveToolAccessor tool(node->find(c.hook));
+        tool.attached_();
+        node->onPick({}, vector3df(start.X, start.Y, -0.1f), {});
+        ASSERT_TRUE(tool.grab_());
+        moveMouse(pixelOf(start));
+        tool.dragBegin_();
+        for (const vector2df& step : {vector2df(0.6f, 0.6f), vector2df(0.7f, 0.4f), vector2df(0.8f, 0.3f)}) {
+            moveMouse(pixelOf(step));
+            tool.drag_();
+            // Each step's fit carries the moved point's origin onto its destination.
+            const ControlPointAttribute& moved = *node->control(4);
+            expectNear(node->morphPoint(moved.origin), moved.dest, "morph during the drag");
+        }
+        tool.dragEnd_();
+        EXPECT_EQ(node->morpher().factorisations() - before, c.factorisations);
+        node->remove();
+    }
+}
+
 TEST_F(ControlPointNodeTest, DragBeginWithoutSelectionStartsNothing)
 {
     addAnchors();

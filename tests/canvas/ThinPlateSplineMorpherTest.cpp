@@ -486,3 +486,114 @@ TEST(ThinPlateSplineMorpher, ResultsDoNotDependOnTheLaneWidth)
     for (irr::u32 v = 0; v < source.vertices_.size(); ++v)
         EXPECT_EQ(meshes[0].vertices_[v].Pos, meshes[1].vertices_[v].Pos);
 }
+
+TEST(ThinPlateSplineMorpher, DecisionAndMorphDoNotDependOnTheUnits)
+{
+    struct Case {
+        const char* name;
+        std::vector<MorphAnchor> anchors; // in unit-sized coordinates
+        bool singular;
+    };
+    const Case cases[] = {
+        {"100 anchors", randomAnchors(100, 21), false},
+        {"three anchors", {anchor(-0.4, -0.3, -0.35, -0.3), anchor(0.35, -0.1, 0.3, 0.0), anchor(0, 0.45, 0.1, 0.4)},
+         false},
+        {"origins on one slanted line",
+         {anchor(-0.3, -0.7, -0.2, -0.6), anchor(0.1, 0.3, 0.1, 0.25), anchor(0.2, 0.55, 0.3, 0.5),
+          anchor(0.37, 0.975, 0.4, 1.0)},
+         true},
+        {"two equal origins with different destinations",
+         {anchor(0.1, 0.2, 0.0, 0.2), anchor(0.1, 0.2, 0.3, 0.1), anchor(-0.3, 0.4, -0.3, 0.3),
+          anchor(0.2, -0.4, 0.2, -0.4), anchor(0.4, 0.3, 0.35, 0.3)},
+         true},
+    };
+    // Scale and offset of the units; 2 000 units across is a map in metres.
+    const double units[][2] = {{1.0, 0.0}, {1e-3, 0.0}, {2000.0, 0.0}, {1000.0, 5e5}, {1e6, -3e7}};
+    for (const Case& c : cases) {
+        ThinPlateSplineMorpher unit;
+        const bool unitSingular = loadCapturingErrors(unit, c.anchors) == singularMessage;
+        EXPECT_EQ(unitSingular, c.singular) << c.name;
+        for (const auto& u : units) {
+            const double scale = u[0], offset = u[1];
+            const auto world = [&](double v) { return v * scale + offset; };
+            std::vector<MorphAnchor> scaled;
+            for (const MorphAnchor& a : c.anchors)
+                scaled.push_back(anchor(world(a.originX), world(a.originY), world(a.destX), world(a.destY)));
+            ThinPlateSplineMorpher morpher;
+            const std::string errors = loadCapturingErrors(morpher, scaled);
+            EXPECT_EQ(errors, c.singular ? singularMessage : "") << c.name << " at scale " << scale;
+            for (const Point& p : probes) {
+                const Point expected = unit.morphPoint(p);
+                const Point got = morpher.morphPoint(Point(world(p.X), world(p.Y)));
+                EXPECT_NEAR((got.X - offset) / scale, expected.X, 1e-9) << c.name << " at scale " << scale;
+                EXPECT_NEAR((got.Y - offset) / scale, expected.Y, 1e-9) << c.name << " at scale " << scale;
+            }
+            if (!c.singular) {
+                for (int axis = 0; axis < 2; ++axis)
+                    EXPECT_NEAR(morpher.bendingEnergy(axis), unit.bendingEnergy(axis),
+                                1e-9 * unit.bendingEnergy(axis) + 1e-15)
+                        << c.name << " at scale " << scale;
+            }
+        }
+    }
+}
+
+TEST(ThinPlateSplineMorpher, NewDestinationsReuseTheFactoredOrigins)
+{
+    const std::vector<MorphAnchor> anchors = randomAnchors(40, 31);
+    std::vector<MorphAnchor> movedDest = anchors;
+    movedDest[5].destX += 0.05;
+    movedDest[17].destY -= 0.02;
+    std::vector<MorphAnchor> movedOrigin = movedDest;
+    movedOrigin[9].originY += 0.03;
+
+    ThinPlateSplineMorpher morpher;
+    morpher.load(anchors);
+    ASSERT_EQ(morpher.factorisations(), 1u);
+    struct Step {
+        const char* name;
+        const std::vector<MorphAnchor>* anchors;
+        std::size_t factorisations; // in all, after the step
+    };
+    const Step steps[] = {
+        {"destinations moved", &movedDest, 1},
+        {"same anchors again", &movedDest, 1},
+        {"an origin moved", &movedOrigin, 2},
+        {"back to the first anchors", &anchors, 3},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(loadCapturingErrors(morpher, *s.anchors), "") << s.name;
+        EXPECT_EQ(morpher.factorisations(), s.factorisations) << s.name;
+        // The same fit as a morpher solving these anchors afresh.
+        ThinPlateSplineMorpher fresh;
+        fresh.load(*s.anchors);
+        for (std::size_t i = 0; i < s.anchors->size(); ++i) {
+            EXPECT_EQ(morpher.anchors()[i].weightX, fresh.anchors()[i].weightX) << s.name << " anchor " << i;
+            EXPECT_EQ(morpher.anchors()[i].weightY, fresh.anchors()[i].weightY) << s.name << " anchor " << i;
+        }
+        for (const Point& p : probes)
+            EXPECT_EQ(morpher.morphPoint(p), fresh.morphPoint(p)) << s.name;
+        for (const MorphAnchor& a : *s.anchors) {
+            const Point got = morpher.morphPoint(Point(a.originX, a.originY));
+            EXPECT_NEAR(got.X, a.destX, 1e-12) << s.name;
+            EXPECT_NEAR(got.Y, a.destY, 1e-12) << s.name;
+        }
+    }
+}
+
+TEST(ThinPlateSplineMorpher, SingularOriginsStayRefusedWhileOnlyDestinationsMove)
+{
+    std::vector<MorphAnchor> anchors = {anchor(-0.3, 0.0, -0.2, 0.1), anchor(0.0, 0.0, 0.1, 0.0),
+                                        anchor(0.4, 0.0, 0.3, -0.1)};
+    ThinPlateSplineMorpher morpher;
+    for (int step = 0; step < 3; ++step) {
+        anchors[1].destY += 0.1;
+        EXPECT_EQ(loadCapturingErrors(morpher, anchors), singularMessage) << "step " << step;
+        EXPECT_TRUE(isIdentityState(morpher)) << "step " << step;
+    }
+    EXPECT_EQ(morpher.factorisations(), 1u);
+    anchors[1].originY = 0.2; // off the line now
+    EXPECT_EQ(loadCapturingErrors(morpher, anchors), "");
+    const Point got = morpher.morphPoint(Point(anchors[1].originX, anchors[1].originY));
+    EXPECT_NEAR(got.Y, anchors[1].destY, 1e-12);
+}

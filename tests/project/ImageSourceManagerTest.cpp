@@ -118,6 +118,40 @@ TEST_F(ImageSourceManagerTest, LoadsPngJpegAndBmp)
     EXPECT_EQ(manager_.pathOf(L"missing"), L"");
 }
 
+TEST_F(ImageSourceManagerTest, FormatComesFromTheContent)
+{
+    const fs::path png = writeImage("png.png");
+    const fs::path named = dir_ / "named.jpg";
+    fs::rename(png, named);
+    const std::shared_ptr<TextureProxy> record = manager_.loadImage(L"", wide(named));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->texture, device_->getVideoDriver()->findTexture(named.string().c_str()));
+}
+
+TEST_F(ImageSourceManagerTest, ReleasingTheDeviceLetsGoOfTexturesAndSceneManager)
+{
+    const fs::path file = writeImage("a.png");
+    const std::shared_ptr<TextureProxy> held = manager_.loadImage(L"", wide(file));
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(held->texture);
+    changed_ = 0;
+
+    manager_.releaseDevice();
+    EXPECT_EQ(held->texture, nullptr) << "a record still held shows no texture of the dropped driver";
+    EXPECT_TRUE(manager_.imageNames().empty());
+    EXPECT_FALSE(manager_.find(L"a.png"));
+    EXPECT_EQ(changed_, 0);
+    EXPECT_FALSE(manager_.loadImage(L"", wide(file))) << "no scene manager any more";
+
+    // A new device: the same file loads afresh with a texture of its own.
+    manager_.setSceneManager(device_->getSceneManager());
+    const std::shared_ptr<TextureProxy> again = manager_.loadImage(L"", wide(file));
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, held);
+    EXPECT_TRUE(again->texture);
+    EXPECT_EQ(again->unique_name, L"a.png");
+}
+
 TEST_F(ImageSourceManagerTest, CandidatesInOrder)
 {
     const std::wstring base = wide(dir_);
@@ -159,6 +193,11 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
     writeImage("d.png");
     const fs::path text = writeText("text/d.png");
     fs::create_directories(dir_ / "only-a-dir.png");
+    // A JPEG cut short, as a failed copy leaves it.
+    const fs::path whole = writeImage("whole.jpg");
+    const fs::path damaged = dir_ / "damaged.jpg";
+    fs::copy_file(whole, damaged);
+    fs::resize_file(damaged, fs::file_size(whole) / 2);
 
     struct Case {
         const char* name;
@@ -166,8 +205,12 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
+        {"a JPEG cut short", wide(damaged),
+         {"REFUSED: \"" + damaged.string() + "\": its JPEG data is damaged (Premature end of JPEG file)",
+          "NOT TEXTURE: \"" + damaged.string() + "\"", "FAILED: \"" + damaged.string() + "\""}},
         {"not an image; later candidates untried", wide(text),
-         {"NOT TEXTURE: \"" + text.string() + "\"", "FAILED: \"" + text.string() + "\""}},
+         {"REFUSED: \"" + text.string() + "\": it is not a PNG, JPEG or BMP image",
+          "NOT TEXTURE: \"" + text.string() + "\"", "FAILED: \"" + text.string() + "\""}},
         {"nothing there", L"./missing/none.png", {"FAILED: \"./missing/none.png\""}},
         {"only a directory", L"./only-a-dir.png", {"FAILED: \"./only-a-dir.png\""}},
         {"empty path", L"", {"FAILED: \"\""}},

@@ -1,0 +1,64 @@
+#pragma once
+
+// Velmo's own image decoders: PNG (libpng), JPEG (libjpeg-turbo) and BMP (our
+// reader). Any bytes may come in; a damaged or oversized image is refused with
+// a reason, never read outside its buffer, never decoded without a size check
+// first. No engine code: the image-source registry turns the result into a
+// texture, the fuzzers call these directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace images {
+
+//! Bounds on every decoded image, checked before pixels are allocated.
+struct Limits {
+    std::uint32_t maxSide = 32768;            //!< pixels on either side
+    std::uint64_t maxPixelBytes = 1ull << 30; //!< bytes of decoded pixels
+};
+
+enum class Format { Unknown, Png, Jpeg, Bmp };
+
+//! The format by the data's first bytes (the file name plays no part).
+Format sniffFormat(const std::uint8_t* data, std::size_t size);
+
+//! Decoded pixel layouts, byte for byte as the engine keeps them.
+enum class Layout {
+    Rgb,  //!< R, G, B: the engine's R8G8B8
+    Bgra, //!< B, G, R, A: the engine's A8R8G8B8 (little-endian u32 ARGB)
+};
+
+inline unsigned bytesPerPixel(Layout layout) { return layout == Layout::Rgb ? 3u : 4u; }
+
+//! A decoded image: rows top to bottom, no padding between them.
+struct Image {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Layout layout = Layout::Rgb;
+    std::vector<std::uint8_t> pixels;
+};
+
+//! "" when width x height pixels of layout are within the limits, else why not.
+std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, const Limits& limits);
+
+//! Sizes image for width x height pixels of layout if the limits allow;
+//! else false with why (nothing allocated).
+bool allocate(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
+              std::string& why);
+
+//! Each decoder: true with image filled, or false with why set; image is
+//! then unspecified.
+bool decodePng(const std::uint8_t* data, std::size_t size, Image& image, std::string& why,
+               const Limits& limits = {});
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image& image, std::string& why,
+                const Limits& limits = {});
+bool decodeBmp(const std::uint8_t* data, std::size_t size, Image& image, std::string& why,
+               const Limits& limits = {});
+
+//! Picks the decoder by sniffFormat; any other format is refused.
+bool decodeImage(const std::uint8_t* data, std::size_t size, Image& image, std::string& why,
+                 const Limits& limits = {});
+
+} // namespace images

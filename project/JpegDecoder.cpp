@@ -1,0 +1,135 @@
+// JPEG through libjpeg-turbo, read from memory (its memory source never reads
+// past the buffer). Errors return through setjmp instead of exiting; data
+// damage that libjpeg only warns about (a file cut short, a bad Huffman code)
+// refuses the image too. Decoded as the engine decodes: RGB with plain
+// upsampling; CMYK is folded to RGB by its K channel.
+#include "project/ImageDecoder.h"
+
+#include <cstdio>
+#include <csetjmp>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace images {
+namespace {
+
+// More scans than any encoder writes; a crafted progressive file with
+// thousands of them would take minutes.
+constexpr int kMaxScans = 500;
+
+struct JpegJob {
+    jpeg_error_mgr errors;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    const Limits* limits;
+    Image* image;
+    std::string* why;
+    std::vector<std::uint8_t> cmykRow;
+};
+
+JpegJob& jobOf(j_common_ptr info) { return *reinterpret_cast<JpegJob*>(info->err); }
+
+[[noreturn]] void onError(j_common_ptr info)
+{
+    JpegJob& job = jobOf(info);
+    info->err->format_message(info, job.message);
+    std::longjmp(job.jump, 1);
+}
+
+// Warnings (level -1) about damaged data end the decoding like errors.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    switch (info->err->msg_code) {
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_BOGUS_PROGRESSION:
+        onError(info);
+    default:
+        break;
+    }
+}
+
+void onProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        JpegJob& job = jobOf(info);
+        std::snprintf(job.message, sizeof job.message, "more than %d scans", kMaxScans);
+        std::longjmp(job.jump, 1);
+    }
+}
+
+bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
+{
+    if (setjmp(job.jump)) {
+        *job.why = std::string("its JPEG data is damaged (") + job.message + ")";
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = long(job.limits->maxPixelBytes);
+    info.progress = &job.progress;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    info.do_fancy_upsampling = FALSE;
+    if (!allocate(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why))
+        return false;
+    jpeg_start_decompress(&info);
+    if (info.output_width != job.image->width || info.output_height != job.image->height ||
+        info.output_components != (cmyk ? 4 : 3)) {
+        *job.why = "its JPEG pixel layout is not supported";
+        return false;
+    }
+    const std::size_t stride = std::size_t(info.output_width) * 3;
+    if (cmyk)
+        job.cmykRow.resize(std::size_t(info.output_width) * 4);
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t* row = job.image->pixels.data() + info.output_scanline * stride;
+        JSAMPROW target = cmyk ? job.cmykRow.data() : row;
+        if (jpeg_read_scanlines(&info, &target, 1) != 1) {
+            *job.why = "its JPEG data ends early";
+            return false;
+        }
+        if (cmyk)
+            for (std::size_t x = 0; x < info.output_width; ++x) {
+                const std::uint8_t* in = &job.cmykRow[x * 4];
+                const float k = in[3] / 255.f;
+                row[x * 3 + 0] = std::uint8_t(in[2] * k);
+                row[x * 3 + 1] = std::uint8_t(in[1] * k);
+                row[x * 3 + 2] = std::uint8_t(in[0] * k);
+            }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image& image, std::string& why, const Limits& limits)
+{
+    JpegJob job{};
+    job.limits = &limits;
+    job.image = &image;
+    job.why = &why;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&job.errors);
+    job.errors.error_exit = onError;
+    job.errors.emit_message = onMessage;
+    job.progress.progress_monitor = onProgress;
+    const bool decoded = run(job, info, data, size);
+    jpeg_destroy_decompress(&info);
+    return decoded;
+}
+
+} // namespace images

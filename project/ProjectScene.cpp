@@ -1,0 +1,148 @@
+#include "project/ProjectScene.h"
+
+#include "app/ListAccessor.h"
+#include "app/NamedAccess.h"
+#include "app/ValueAccessor.h"
+#include "canvas/CanvasManager.h"
+#include "canvas/CanvasNode.h"
+#include "canvas/ControlPointNode.h"
+#include "canvas/MorphablePlane.h"
+#include "markers/GridMarkerNode.h"
+#include "markers/PointMarkerNode.h"
+#include "project/ImageSourceManager.h"
+#include "project/ProjectArchive.h"
+#include "project/ProjectInfo.h"
+#include "project/SymbolRegistry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+static_assert(project_file::maxMeshVertices == static_cast<std::int64_t>(MorphablePlane::MaxVertices),
+              "a project file accepts exactly the planes a canvas can build");
+
+namespace {
+
+using Line = irr::core::line2d<float>;
+using Size = irr::core::dimension2d<int>;
+
+template <class T>
+T readValue(const NamedAccess& table, const wchar_t* name)
+{
+    ValueAccessor<T> accessor(table.find(name));
+    return accessor.get_();
+}
+
+//! Element index of a list hook; a missing hook reads as an empty list.
+template <class T>
+class ListReader {
+public:
+    ListReader(const NamedAccess& table, const wchar_t* name)
+        : accessor_(table.find(name))
+    {
+    }
+    unsigned long size() { return accessor_.size_(); }
+    T operator[](unsigned long index) { return accessor_.get_(index); }
+
+private:
+    ListAccessor<T> accessor_;
+};
+
+CanvasInfo collectCanvas(CanvasNode& canvas)
+{
+    const NamedAccess& table = canvas.getNamedAccess();
+    CanvasInfo info;
+    info.name = readValue<std::wstring>(table, L"source_image");
+    info.image_file = readValue<std::wstring>(table, L"source_image_path");
+    info.target_image_name = readValue<std::wstring>(table, L"target_image");
+    info.target_image_file = readValue<std::wstring>(table, L"target_image_path");
+    info.resolution = readValue<Size>(table, L"canvas_resolution");
+    info.canvas_rect = readValue<irr::core::rect<float>>(table, L"canvas_rect");
+    info.pixel_size = readValue<Size>(table, L"canvas_size");
+
+    ListReader<Line> controls(table, L"control");
+    ListReader<std::wstring> controlSymbols(table, L"control_symbol");
+    for (unsigned long j = 0, count = controls.size(); j < count; ++j) {
+        const Line edge = controls[j];
+        info.control_list.push_back(ControlInfo{edge.start, edge.end, controlSymbols[j]});
+    }
+
+    ListReader<Line> markers(table, L"pmarker");
+    ListReader<std::wstring> markerSymbols(table, L"pmarker_symbol");
+    for (unsigned long j = 0, count = markers.size(); j < count; ++j)
+        info.point_marker_list.push_back(PointMarkerInfo{markers[j].start, markerSymbols[j]});
+
+    // One grid marker holding every line, written even without lines.
+    ListReader<Line> lines(table, L"gmarker_lines");
+    GridMarkerInfo grid;
+    for (unsigned long j = 0, count = lines.size(); j < count; ++j)
+        grid.edge_list.push_back(lines[j]);
+    info.grid_marker_list.push_back(std::move(grid));
+    return info;
+}
+
+void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir)
+{
+    const std::shared_ptr<CanvasNode> canvas = CanvasManager::instance().createCanvas();
+    if (!canvas)
+        return;
+    const std::int64_t area = std::int64_t{info.pixel_size.Width} * info.pixel_size.Height;
+    if (area < 1)
+        canvas->setGeometry(info.canvas_rect, info.resolution);
+    else
+        canvas->setPixelSize(info.pixel_size);
+
+    // A canvas saved without an image has nothing to look for.
+    if (!info.image_file.empty())
+        canvas->loadImage(ImageRequest{projectDir, info.image_file, ImageRequest::Source});
+    if (!info.target_image_file.empty())
+        canvas->loadImage(ImageRequest{projectDir, info.target_image_file, ImageRequest::Target});
+
+    ControlPointNode* controls = canvas->getControlPointNode();
+    for (const ControlInfo& control : info.control_list)
+        controls->addControlPoint(control.origin, control.dest, control.symbol);
+
+    PointMarkerNode* markers = canvas->getPointMarkerNode();
+    unsigned k = 0;
+    for (const PointMarkerInfo& marker : info.point_marker_list) {
+        markers->addMarker(marker.position);
+        markers->setSymbol(k++, marker.symbol);
+    }
+
+    for (const GridMarkerInfo& grid : info.grid_marker_list)
+        canvas->getGridMarkerNode()->setLines(grid.edge_list);
+
+    canvas->refresh();
+}
+
+} // namespace
+
+void collectProjectInfo(ProjectInfo& info)
+{
+    CanvasManager& canvases = CanvasManager::instance();
+    const auto count = static_cast<irr::s32>(canvases.canvasCount());
+    for (irr::s32 i = 0; i < count; ++i)
+        if (CanvasNode* canvas = canvases.canvasAt(i))
+            info.canvas_list.push_back(collectCanvas(*canvas));
+
+    std::vector<std::wstring> names = SymbolRegistry::instance().names();
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (std::wstring& name : names)
+        info.symbol_list.push_back(SymbolInfo{std::move(name)});
+
+    const ImageSourceManager& images = ImageSourceManager::instance();
+    for (const std::wstring& name : images.imageNames())
+        info.image_list.push_back(ImageInfo{name, images.pathOf(name)});
+}
+
+void applyProjectInfo(const ProjectInfo& info)
+{
+    for (const CanvasInfo& canvas : info.canvas_list)
+        applyCanvas(canvas, info.project_dir);
+    for (const SymbolInfo& symbol : info.symbol_list)
+        SymbolRegistry::instance().addName(symbol.name);
+    ImageSourceManager& images = ImageSourceManager::instance();
+    for (const ImageInfo& image : info.image_list)
+        images.loadImage(info.project_dir, image.path);
+}

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Velmo started with damaged images on its command line (a JPEG cut short, a
+# BMP whose header claims 50000 x 50000 pixels) refuses them with a reason,
+# loads the valid one beside them, keeps running and ends with code 0 on a
+# close request.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+convert -size 64x48 gradient:red-blue "$out/whole.jpg"
+head -c "$(($(stat -c %s "$out/whole.jpg") / 2))" "$out/whole.jpg" >"$out/cut.jpg"
+# 54-byte header: "BM", sizes, 40-byte info header of 50000 x 50000 at 24 bits, no pixels.
+printf 'BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x50\xc3\x00\x00\x50\xc3\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$out/huge.bmp"
+convert -size 16x16 xc:green "$out/valid.png"
+
+start_velmo "$out/log" "$out/cut.jpg" "$out/huge.bmp" "$out/valid.png"
+wait_window
+sleep 1
+kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
+# Still drawing its frames: the grey background.
+import -window root "$out/shot.png"
+[ "$(pixel "$out/shot.png" 640 300)" = "646464" ] || fail "background is $(pixel "$out/shot.png" 640 300)"
+if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out/shot.png" "$VELMO_SHOT_DIR/damaged-image.png"; fi
+
+expect_line() { grep -qF -- "$1" "$out/log" || fail "no line '$1' in: $(cat "$out/log")"; }
+expect_line "RES REFUSED: \"$out/cut.jpg\": its JPEG data is damaged (Premature end of JPEG file)"
+expect_line "RES NOT TEXTURE: \"$out/cut.jpg\""
+expect_line "RES FAILED: \"$out/cut.jpg\""
+expect_line "RES REFUSED: \"$out/huge.bmp\": it is too large (50000 x 50000, at most 32768 pixels a side)"
+expect_line "RES NOT TEXTURE: \"$out/huge.bmp\""
+expect_line "RES FAILED: \"$out/huge.bmp\""
+expect_line "RES LOADED: short=\"valid.png\" unique=\"valid.png\" path=\"$out/valid.png\""
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
+echo "PASS"

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The main window under X, used as a user does: the Japanese menu bar drawn in
+# the GUI font, the toolbar window with its icons at the left below it,
+# "カンバス" → "追加" adds a canvas to the view, a display-mode button changes
+# what the canvas shows, and "表示" → "デバッグ" → "ログ" shows the log pane
+# with the lines logged from then on.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
+# colour_pixels <png> <geometry> <#rrggbb>: pixels within 12% of the colour
+colour_pixels() {
+  convert "$1" -crop "$2" +repage -fuzz 12% -fill white -opaque "$3" -fill black +opaque white \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+# changed_pixels <png> <png> <geometry>
+changed_pixels() {
+  convert "$1" -crop "$3" +repage "$out/a.png"
+  convert "$2" -crop "$3" +repage "$out/b.png"
+  compare -metric AE -fuzz 3% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+# ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
+# menu bar (gaps of 14 pixels or more split runs)
+ink_groups() {
+  convert "$1" -crop 640x14+0+2 +repage -colorspace gray -threshold 35% -negate -scale 640x1! \
+    -depth 16 txt:- | awk -F'[,:() ]+' 'NR > 1 { print $1, $4 }' | awk '
+      { x = $1; ink = $2 * 14 / 65535 }
+      ink > 0.01 { if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, int(sum + 0.5); start = x; sum = 0 }
+                   last = x; sum += ink }
+      BEGIN { start = -1 } END { if (start >= 0) print start, last, int(sum + 0.5) }'
+}
+
+start_velmo "$out/log"
+wait_window
+shot start 1
+
+# Six menu titles, each drawn with glyphs (the built-in font has no Japanese).
+mapfile -t titles < <(ink_groups "$out/start.png")
+[ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
+for title in "${titles[@]}"; do
+  read -r left right ink <<<"$title"
+  [ "$ink" -ge 40 ] || fail "title at $left-$right has only $ink dark pixels"
+done
+title_x() { read -r l r _ <<<"${titles[$1]}"; echo $(((l + r) / 2)); }
+title_left() { read -r l _ _ <<<"${titles[$1]}"; echo "$l"; }
+
+# The toolbar window below the menu bar: its icons where the buttons are.
+[ "$(colour_pixels "$out/start.png" 36x36+4+58 '#d63a32')" -ge 150 ] || fail "no target icon on button 500"
+[ "$(colour_pixels "$out/start.png" 36x36+4+98 '#2e9e4f')" -ge 150 ] || fail "no map-pin icon on button 900"
+[ "$(colour_pixels "$out/start.png" 36x36+84+98 '#1f5e8c')" -ge 80 ] || fail "no grid icon on button 902"
+[ "$(colour_pixels "$out/start.png" 36x36+44+198 '#d63a32')" -ge 150 ] || fail "no delete icon on button 905"
+[ "$(pixel "$out/start.png" 60 10)" != "646464" ] || fail "no menu bar"
+[ "$(pixel "$out/start.png" 60 16)" != "646464" ] || fail "no menu bar"
+
+view=1000x800+200+120
+# カンバス → 追加 (the first item of the fifth menu)
+xdotool mousemove "$(title_x 4)" 8 click 1
+shot menu 0.3
+xdotool mousemove "$(title_x 4)" 29 click 1
+shot canvas 0.8
+added=$(changed_pixels "$out/start.png" "$out/canvas.png" $view)
+[ "$added" -ge 2000 ] || fail "no canvas appeared in the view ($added pixels changed)"
+
+# Display mode "target" (314): the canvas shows another plane.
+xdotool mousemove 62 276 click 1
+shot target 0.8
+[ "$(colour_pixels "$out/target.png" 36x36+44+258 '#ffd84a')" -ge 100 ] || fail "button 314 not shown pressed"
+changed=$(changed_pixels "$out/canvas.png" "$out/target.png" $view)
+[ "$changed" -ge 1 ] || fail "the display-mode button changed nothing on the canvas"
+
+# 表示 → デバッグ → ログ
+xdotool mousemove "$(title_x 3)" 8 click 1; sleep 0.3
+xdotool mousemove "$(title_x 3)" 44; sleep 0.3
+xdotool mousemove $(($(title_left 3) + 116)) 45; sleep 0.3
+shot logmenu 0
+xdotool click 1
+# Property tool on the canvas: a press there logs that the canvas has no dialog yet.
+xdotool mousemove 102 218 click 1; sleep 0.2   # property tool (907)
+xdotool mousemove 22 138 click 1; sleep 0.2    # canvas edit type (505)
+read -r cx cy < <(convert "$out/target.png" -crop $view +repage -fill black -fuzz 2% -opaque '#ffffff' \
+  -fill white +opaque black -trim -format "%[fx:int(page.x+w/2+200)] %[fx:int(page.y+h/2+120)]\n" info:)
+xdotool mousemove $((cx - 5)) "$cy"; sleep 0.3
+xdotool mousemove "$cx" "$cy"; sleep 0.3
+xdotool click 1
+shot log 1
+[ "$(pixel "$out/log.png" 1250 1000)" != "646464" ] || fail "no log pane at the lower right"
+[ "$(convert "$out/log.png" -crop 640x40+640+512 +repage -colorspace gray -threshold 30% -negate \
+     -format "%[fx:round(mean*w*h)]" info:)" -ge 40 ] || fail "the log pane shows no captured line"
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
+grep -q "no property dialog" "$out/log" && fail "the logged line went to the console, not the pane"
+if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHOT_DIR/"; fi
+echo "PASS: titles ${titles[*]}; canvas $added pixels; display mode $changed pixels"

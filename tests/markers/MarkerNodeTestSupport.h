@@ -1,0 +1,81 @@
+#pragma once
+
+// A headless App for the marker-node tests: a stand-in canvas with a 2 x 2
+// box, seen by an orthographic camera at 100 pixels per world unit, world
+// (0, 0) at pixel (640, 512), y up.
+
+#include "app/App.h"
+#include "app/PropertyStore.h"
+#include "tools/MouseState.h"
+
+#include <ICameraSceneNode.h>
+#include <IGUIEnvironment.h>
+#include <ISceneManager.h>
+#include <ISceneNode.h>
+#include <IrrlichtDevice.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+//! The canvas's part for a marker node: its parent with a 2 x 2 box.
+class StandInCanvas : public irr::scene::ISceneNode {
+public:
+    StandInCanvas(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager)
+        : irr::scene::ISceneNode(parent, manager, 4)
+    {
+    }
+    void render() override {}
+    const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
+
+private:
+    irr::core::aabbox3df box_{-1, -1, -0.01f, 1, 1, 0.01f};
+};
+
+class MarkerNodeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PropertyStore::instance().setString(L"app.path", L".");
+        ASSERT_TRUE(App::instance().init(irr::video::EDT_NULL));
+    }
+    static void TearDownTestSuite() { App::instance().releaseDevice(); }
+
+    void SetUp() override
+    {
+        scene_ = App::instance().device()->getSceneManager();
+        canvas_ = new StandInCanvas(scene_->getRootSceneNode(), scene_);
+        canvas_->drop();
+        irr::scene::ICameraSceneNode* camera =
+            scene_->addCameraSceneNode(nullptr, irr::core::vector3df(0, 0, -10), irr::core::vector3df(0, 0, 0));
+        irr::core::matrix4 projection;
+        projection.buildProjectionMatrixOrthoLH(12.8f, 10.24f, 1.f, 100.f);
+        camera->setProjectionMatrix(projection, true);
+    }
+    void TearDown() override
+    {
+        scene_->clear();
+        App::instance().device()->getGUIEnvironment()->clear();
+    }
+
+    //! Brings positions and the camera's frustum up to date.
+    void settle() { scene_->drawAll(); }
+
+    //! Puts the cursor over a world point (the node planes sit in front of z 0,
+    //! which an orthographic view along z does not change).
+    static void moveMouseTo(const irr::core::vector2df& p)
+    {
+        mouseState().x = static_cast<irr::s32>(640 + 100 * p.X);
+        mouseState().y = static_cast<irr::s32>(512 - 100 * p.Y);
+    }
+
+    static void expectNear(const irr::core::vector2df& actual, const irr::core::vector2df& expected,
+                           const std::string& what, float tolerance = 1e-4f)
+    {
+        EXPECT_NEAR(actual.X, expected.X, tolerance) << what;
+        EXPECT_NEAR(actual.Y, expected.Y, tolerance) << what;
+    }
+
+    irr::scene::ISceneManager* scene_ = nullptr;
+    StandInCanvas* canvas_ = nullptr;
+};

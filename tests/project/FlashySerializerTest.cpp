@@ -1,0 +1,352 @@
+#include "project/FlashySerializer.h"
+
+#include "app/TextConversion.h"
+#include "markers/GridMarkerNode.h"
+#include "markers/PointMarkerNode.h"
+#include "project/ProjectArchive.h"
+#include "project/ProjectInfo.h"
+#include "project/ProjectScene.h"
+#include "project/SymbolRegistry.h"
+#include "tests/canvas/CanvasTestSupport.h"
+
+#include <IImage.h>
+#include <IVideoDriver.h>
+
+#include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+using Vec = irr::core::vector2df;
+using Line = irr::core::line2df;
+
+std::wstring wide(const fs::path& path) { return narrowToWide(path.string()); }
+
+std::string readBytes(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path.string(), std::ios::binary) << bytes;
+}
+
+ProjectInfo collected()
+{
+    ProjectInfo info;
+    collectProjectInfo(info);
+    return info;
+}
+
+void expectSameProject(const ProjectInfo& a, const ProjectInfo& b)
+{
+    ASSERT_EQ(a.canvas_list.size(), b.canvas_list.size());
+    for (std::size_t i = 0; i < a.canvas_list.size(); ++i) {
+        SCOPED_TRACE("canvas " + std::to_string(i));
+        const CanvasInfo& x = a.canvas_list[i];
+        const CanvasInfo& y = b.canvas_list[i];
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.image_file, y.image_file);
+        EXPECT_EQ(x.target_image_name, y.target_image_name);
+        EXPECT_EQ(x.target_image_file, y.target_image_file);
+        EXPECT_TRUE(x.canvas_rect == y.canvas_rect);
+        EXPECT_TRUE(x.pixel_size == y.pixel_size);
+        EXPECT_TRUE(x.resolution == y.resolution);
+        ASSERT_EQ(x.control_list.size(), y.control_list.size());
+        for (std::size_t j = 0; j < x.control_list.size(); ++j) {
+            EXPECT_TRUE(x.control_list[j].origin == y.control_list[j].origin) << j;
+            EXPECT_TRUE(x.control_list[j].dest == y.control_list[j].dest) << j;
+            EXPECT_EQ(x.control_list[j].symbol, y.control_list[j].symbol) << j;
+        }
+        ASSERT_EQ(x.point_marker_list.size(), y.point_marker_list.size());
+        for (std::size_t j = 0; j < x.point_marker_list.size(); ++j) {
+            EXPECT_TRUE(x.point_marker_list[j].position == y.point_marker_list[j].position) << j;
+            EXPECT_EQ(x.point_marker_list[j].symbol, y.point_marker_list[j].symbol) << j;
+        }
+        ASSERT_EQ(x.grid_marker_list.size(), 1u);
+        ASSERT_EQ(y.grid_marker_list.size(), 1u);
+        EXPECT_TRUE(x.grid_marker_list[0].edge_list == y.grid_marker_list[0].edge_list);
+    }
+    ASSERT_EQ(a.symbol_list.size(), b.symbol_list.size());
+    for (std::size_t i = 0; i < a.symbol_list.size(); ++i)
+        EXPECT_EQ(a.symbol_list[i].name, b.symbol_list[i].name);
+    ASSERT_EQ(a.image_list.size(), b.image_list.size());
+    for (std::size_t i = 0; i < a.image_list.size(); ++i) {
+        EXPECT_EQ(a.image_list[i].name, b.image_list[i].name);
+        EXPECT_EQ(a.image_list[i].path, b.image_list[i].path);
+    }
+}
+
+class FlashySerializerTest : public CanvasTest {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() / fs::unique_path("velmo-project-%%%%-%%%%-%%%%");
+        outside_ = fs::temp_directory_path() / fs::unique_path("velmo-outside-%%%%-%%%%-%%%%");
+        fs::create_directories(dir_);
+        fs::create_directories(outside_);
+    }
+    void TearDown() override
+    {
+        CanvasTest::TearDown();
+        boost::system::error_code error;
+        fs::remove_all(dir_, error);
+        fs::remove_all(outside_, error);
+    }
+
+    //! Writes a small PNG at file.
+    static void writeImage(const fs::path& file)
+    {
+        fs::create_directories(file.parent_path());
+        irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
+        irr::video::IImage* image = driver->createImage(irr::video::ECF_R8G8B8, irr::core::dimension2du(4, 3));
+        image->fill(irr::video::SColor(255, 20, 120, 220));
+        EXPECT_TRUE(driver->writeImageToFile(image, irr::io::path(file.string().c_str()))) << file;
+        image->drop();
+    }
+
+    //! A canvas whose source and target are loaded from the project folder.
+    CanvasNodeImpl* canvasWithImages(irr::s32 width, irr::s32 height, const fs::path& source, const fs::path& target)
+    {
+        CanvasNodeImpl* canvas = addCanvas(width, height);
+        canvas->loadImage(ImageRequest{wide(dir_), wide(source), ImageRequest::Source});
+        canvas->loadImage(ImageRequest{wide(dir_), wide(target), ImageRequest::Target});
+        return canvas;
+    }
+
+    //! Runs action with standard output captured.
+    static std::string printed(const std::function<void()>& action)
+    {
+        testing::internal::CaptureStdout();
+        action();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    FlashySerializer serializer_;
+    fs::path dir_;
+    fs::path outside_;
+};
+
+TEST_F(FlashySerializerTest, RoundTripRebuildsEveryCanvasAndSavesTheSameBytes)
+{
+    const fs::path inside = dir_ / "img" / "inside.png";
+    const fs::path outside = outside_ / "outside.png";
+    writeImage(inside);
+    writeImage(outside);
+    ImageSourceManager::instance().loadImage(wide(dir_), wide(inside));
+    ImageSourceManager::instance().loadImage(wide(dir_), wide(outside));
+    SymbolRegistry::instance().addName(L"\u6771");
+
+    const std::vector<Line> lines = {Line(-0.4f, -0.3f, 0.4f, -0.3f), Line(-0.4f, 0.3f, 0.4f, 0.3f),
+                                     Line(-0.2f, -0.35f, -0.2f, 0.35f), Line(0.2f, -0.35f, 0.2f, 0.35f)};
+    const std::pair<irr::s32, irr::s32> sizes[] = {{40, 30}, {30, 40}};
+    for (int i = 0; i < 2; ++i) {
+        CanvasNodeImpl* canvas = canvasWithImages(sizes[i].first, sizes[i].second, i ? outside : inside,
+                                                  i ? inside : outside);
+        const float s = 0.05f * static_cast<float>(i + 1);
+        canvas->getControlPointNode()->addControlPoint(Vec(-0.1f, 0.1f), Vec(-0.1f + s, 0.1f), L"\u5317");
+        canvas->getControlPointNode()->addControlPoint(Vec(0.2f, -0.1f), Vec(0.2f, -0.1f - s), L"sym <&> 2");
+        canvas->getPointMarkerNode()->addMarker(Vec(0.1f * static_cast<float>(i), 0.05f));
+        canvas->getPointMarkerNode()->setSymbol(0, L"\u5370");
+        canvas->getGridMarkerNode()->setLines(lines);
+        canvas->refresh();
+    }
+
+    const fs::path first = dir_ / "project.xml";
+    ASSERT_TRUE(serializer_.saveProject(wide(first)));
+    const ProjectInfo before = collected();
+    ASSERT_EQ(before.canvas_list.size(), 2u);
+    const CanvasInfo& saved = before.canvas_list[0];
+    EXPECT_EQ(saved.image_file, L"./img/inside.png");
+    EXPECT_EQ(saved.target_image_file, wide(outside));
+    EXPECT_EQ(saved.control_list.size(), 2u);
+    EXPECT_EQ(saved.control_list[0].symbol, L"\u5317");
+    ASSERT_EQ(saved.point_marker_list.size(), 1u);
+    EXPECT_TRUE(saved.point_marker_list[0].position == Vec(0.f, 0.05f));
+    EXPECT_EQ(saved.point_marker_list[0].symbol, L"\u5370");
+    EXPECT_EQ(saved.grid_marker_list[0].edge_list.size(), 4u);
+    EXPECT_NE(readBytes(first).find("<image_file>./img/inside.png</image_file>"), std::string::npos);
+
+    CanvasManager::instance().releaseAll();
+    ASSERT_EQ(CanvasManager::instance().canvasCount(), 0u);
+    ASSERT_TRUE(serializer_.loadProject(wide(first)));
+    ASSERT_EQ(CanvasManager::instance().canvasCount(), 2u);
+    expectSameProject(before, collected());
+
+    const fs::path second = dir_ / "again.xml";
+    ASSERT_TRUE(serializer_.saveProject(wide(second)));
+    EXPECT_EQ(readBytes(second), readBytes(first));
+}
+
+TEST_F(FlashySerializerTest, AFileWithoutPixelSizeBuildsItsCanvasFromRectangleAndResolution)
+{
+    writeImage(dir_ / "a.png");
+    fs::copy_file(fs::path(VELMO_TEST_DATA_DIR) / "project-canvas-v1.xml", dir_ / "old.xml");
+    ASSERT_TRUE(serializer_.loadProject(wide(dir_ / "old.xml")));
+    ASSERT_EQ(CanvasManager::instance().canvasCount(), 1u);
+    const ProjectInfo info = collected();
+    const CanvasInfo& canvas = info.canvas_list[0];
+    EXPECT_TRUE(canvas.pixel_size == irr::core::dimension2di(0, 0));
+    EXPECT_TRUE(canvas.resolution == irr::core::dimension2di(24, 18));
+    EXPECT_TRUE(canvas.canvas_rect == irr::core::rectf(-0.5f, -0.375f, 0.5f, 0.375f));
+    EXPECT_EQ(canvas.image_file, L"./a.png"); // found under the file's own folder
+    EXPECT_TRUE(canvas.target_image_file.empty());
+    ASSERT_EQ(canvas.control_list.size(), 1u);
+    EXPECT_EQ(canvas.control_list[0].symbol, L"\u5317");
+    ASSERT_EQ(canvas.point_marker_list.size(), 1u);
+    EXPECT_TRUE(canvas.point_marker_list[0].position == Vec(0.25f, -0.125f));
+    EXPECT_EQ(canvas.point_marker_list[0].symbol, L"p");
+    ASSERT_EQ(canvas.grid_marker_list[0].edge_list.size(), 1u);
+    EXPECT_TRUE(canvas.grid_marker_list[0].edge_list[0] == Line(0.f, 0.f, 0.5f, 0.25f));
+}
+
+TEST_F(FlashySerializerTest, ACanvasWithoutGridLinesIsWrittenWithOneEmptyGridMarker)
+{
+    addCanvas(20, 10);
+    const fs::path file = dir_ / "plain.xml";
+    ASSERT_TRUE(serializer_.saveProject(wide(file)));
+    ProjectInfo info;
+    readProjectArchive(readBytes(file), info);
+    ASSERT_EQ(info.canvas_list.size(), 1u);
+    ASSERT_EQ(info.canvas_list[0].grid_marker_list.size(), 1u);
+    EXPECT_TRUE(info.canvas_list[0].grid_marker_list[0].edge_list.empty());
+    EXPECT_TRUE(info.canvas_list[0].pixel_size == irr::core::dimension2di(20, 10));
+}
+
+TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
+{
+    const std::string base = readBytes(fs::path(VELMO_TEST_DATA_DIR) / "project-current.xml");
+    const auto replaced = [&base](const std::string& from, const std::string& to) {
+        std::string text = base;
+        text.replace(text.find(from), from.size(), to);
+        // A symbol no other file carries: it must not reach the registry.
+        text.replace(text.find("<name>p</name>"), 14, "<name>refused-symbol</name>");
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* diagnostic;
+    };
+    const Case cases[] = {
+        {"canvas version 4", replaced("tracking_level=\"0\" version=\"3\"", "tracking_level=\"0\" version=\"4\""),
+         "class version CanvasInfo"},
+        {"wrong signature", replaced("serialization::archive", "serialization::archivX"), "invalid signature"},
+        {"truncated", replaced("", "").substr(0, base.size() * 2 / 3), "archive_exception"},
+        {"count 2147483647", replaced("<count>1</count>\n\t\t\t\t<item_version>1</item_version>",
+                                      "<count>2147483647</count>\n\t\t\t\t<item_version>1</item_version>"),
+         "claims 2147483647 items"},
+        {"NaN coordinate", replaced("<x>0.125</x>", "<x>nan</x>"), "archive_exception"},
+        {"resolution 0 x 5", replaced("<width>48</width>\n\t\t\t\t<height>36</height>",
+                                      "<width>0</width>\n\t\t\t\t<height>5</height>"),
+         "resolution 0 x 5"},
+        {"resolution 300 x 300", replaced("<width>48</width>\n\t\t\t\t<height>36</height>",
+                                          "<width>300</width>\n\t\t\t\t<height>300</height>"),
+         "resolution 300 x 300"},
+        {"pixel size -1 x 10", replaced("<width>40</width>\n\t\t\t\t<height>30</height>",
+                                        "<width>-1</width>\n\t\t\t\t<height>10</height>"),
+         "pixel_size -1 x 10"},
+    };
+    addCanvas(20, 10);
+    const std::vector<std::wstring> names = SymbolRegistry::instance().names();
+    const std::vector<std::wstring> images = ImageSourceManager::instance().imageNames();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_ / "refused.xml";
+        writeBytes(file, c.text);
+        bool loaded = true;
+        std::vector<std::wstring> lines;
+        const std::string out = printed([&] { lines = logged("RES", [&] { loaded = serializer_.loadProject(wide(file)); }); });
+        EXPECT_FALSE(loaded);
+        EXPECT_NE(out.find(c.diagnostic), std::string::npos) << out;
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(L"NOT LOADED: \"" + wide(file) + L"\""), std::wstring::npos);
+        EXPECT_EQ(CanvasManager::instance().canvasCount(), 1u);
+        EXPECT_EQ(SymbolRegistry::instance().names(), names);
+        EXPECT_EQ(ImageSourceManager::instance().imageNames(), images);
+    }
+    // A file that is not there is no error to print.
+    bool loaded = true;
+    EXPECT_EQ(printed([&] { loaded = serializer_.loadProject(wide(dir_ / "missing.xml")); }), "");
+    EXPECT_FALSE(loaded);
+}
+
+TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
+{
+    struct Case {
+        const char* name;
+        float coordinate;
+        fs::path path;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", true},
+        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", true},
+        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", false},
+        {"path is a folder", 0.25f, dir_, false},
+        {"disk full", 0.25f, "/dev/full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path == "/dev/full" && !fs::exists(c.path))
+            continue;
+        CanvasNodeImpl* canvas = addCanvas(20, 10);
+        canvas->getControlPointNode()->addControlPoint(Vec(c.coordinate, 0.f), Vec(0.f, 0.f), L"");
+        const bool regular = c.path != "/dev/full" && c.path != dir_;
+        if (regular && fs::exists(c.path.parent_path()))
+            writeBytes(c.path, "previous content");
+        bool saved = true;
+        const std::vector<std::wstring> lines = logged("RES", [&] { saved = serializer_.saveProject(wide(c.path)); });
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
+        if (c.logged && !lines.empty()) {
+            EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos);
+        }
+        if (regular && fs::exists(c.path.parent_path()) && !std::isfinite(c.coordinate)) {
+            EXPECT_EQ(readBytes(c.path), "previous content");
+        }
+        EXPECT_TRUE(fs::is_directory(dir_));
+        CanvasManager::instance().releaseAll();
+    }
+}
+
+TEST_F(FlashySerializerTest, ALargeJapaneseProjectLoadsAndSavesBackUnchanged)
+{
+    const fs::path image = dir_ / "\xE7\x94\xBB\xE5\x83\x8F" / "\xE5\x9C\xB0\xE5\x9B\xB3.png"; // 画像/地図.png
+    writeImage(image);
+    ImageSourceManager::instance().loadImage(wide(dir_), wide(image));
+    CanvasNodeImpl* canvas = canvasWithImages(64, 48, image, image);
+    for (int i = 0; i < 40; ++i) {
+        const float t = static_cast<float>(i) / 40.f;
+        canvas->getControlPointNode()->addControlPoint(Vec(t - 0.5f, 0.3f * t - 0.2f), Vec(t - 0.49f, 0.3f * t - 0.21f),
+                                                       L"\u5236\u5FA1\u70B9" + std::to_wstring(i));
+    }
+    for (int i = 0; i < 1200; ++i)
+        SymbolRegistry::instance().addName(L"\u8A18\u53F7\u306E\u540D\u524D\u3068\u8AAC\u660E" + std::to_wstring(i));
+
+    const fs::path first = dir_ / "\xE6\x97\xA5\xE6\x9C\xAC.xml"; // 日本.xml
+    ASSERT_TRUE(serializer_.saveProject(wide(first)));
+    const std::string bytes = readBytes(first);
+    EXPECT_GT(bytes.size(), 64u * 1024u);
+    EXPECT_NE(bytes.find("./\xE7\x94\xBB\xE5\x83\x8F/\xE5\x9C\xB0\xE5\x9B\xB3.png"), std::string::npos);
+
+    CanvasManager::instance().releaseAll();
+    ASSERT_TRUE(serializer_.loadProject(wide(first)));
+    const fs::path second = dir_ / "again.xml";
+    ASSERT_TRUE(serializer_.saveProject(wide(second)));
+    EXPECT_EQ(readBytes(second), bytes);
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+#include "project/ImageDecoder.h"
+
+#include "platform/NullDevice.h"
+
+#include <IImage.h>
+#include <IReadFile.h>
+#include <IVideoDriver.h>
+#include <IFileSystem.h>
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void put16(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    b[at] = std::uint8_t(v);
+    b[at + 1] = std::uint8_t(v >> 8);
+}
+void put32(Bytes& b, std::size_t at, std::uint32_t v)
+{
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// A BMP with a 40-byte header; data is the pixel data as stored.
+struct Bmp {
+    std::int32_t width = 5;
+    std::int32_t height = 3;
+    std::uint32_t bitCount = 24;
+    std::uint32_t compression = 0;
+    std::uint32_t colorsUsed = 0;
+    std::vector<std::uint32_t> palette; // 0x00RRGGBB
+    std::vector<std::uint32_t> masks;   // after the header
+    Bytes data;
+
+    Bytes bytes() const
+    {
+        Bytes b(54 + masks.size() * 4 + palette.size() * 4);
+        b[0] = 'B';
+        b[1] = 'M';
+        put32(b, 10, std::uint32_t(b.size()));
+        put32(b, 14, 40);
+        put32(b, 18, std::uint32_t(width));
+        put32(b, 22, std::uint32_t(height));
+        put16(b, 26, 1);
+        put16(b, 28, bitCount);
+        put32(b, 30, compression);
+        put32(b, 34, std::uint32_t(data.size()));
+        put32(b, 46, colorsUsed);
+        std::size_t at = 54;
+        for (std::uint32_t m : masks)
+            put32(b, (at += 4) - 4, m);
+        for (std::uint32_t c : palette)
+            put32(b, (at += 4) - 4, c);
+        b.insert(b.end(), data.begin(), data.end());
+        put32(b, 2, std::uint32_t(b.size()));
+        return b;
+    }
+};
+
+const std::uint32_t kColours[16] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808000, 0x008080, 0x800080,
+                                    0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x123456, 0x654321, 0xFEDCBA};
+
+unsigned indexAt(int x, int y, unsigned colours) { return unsigned(x + 2 * y + 1) % colours; }
+
+std::vector<std::uint32_t> palette(unsigned n)
+{
+    if (n == 2)
+        return {0x000000, 0xFFFFFF}; // the engine reads 1-bit images as black and white
+    std::vector<std::uint32_t> p;
+    for (unsigned i = 0; i < n; ++i)
+        p.push_back(kColours[i % 16] ^ (i << 16));
+    return p;
+}
+
+// Stored rows bottom-up (or top-down for topDown), padded to 4 bytes.
+Bytes plainRows(const Bmp& bmp, bool topDown, const std::function<void(Bytes&, int x, int y)>& pixel)
+{
+    Bytes data;
+    const int h = std::abs(bmp.height);
+    const std::size_t stride = (std::size_t(bmp.width) * bmp.bitCount + 31) / 32 * 4;
+    for (int r = 0; r < h; ++r) {
+        const int y = topDown ? r : h - 1 - r;
+        Bytes row;
+        pixel(row, -1, y); // reset
+        for (int x = 0; x < bmp.width; ++x)
+            pixel(row, x, y);
+        row.resize(stride, 0);
+        data.insert(data.end(), row.begin(), row.end());
+    }
+    return data;
+}
+
+Bmp paletteBmp(unsigned bits)
+{
+    Bmp bmp;
+    bmp.bitCount = bits;
+    bmp.palette = palette(1u << bits);
+    bmp.data = plainRows(bmp, false, [bits](Bytes& row, int x, int y) {
+        if (x < 0)
+            return;
+        const unsigned index = indexAt(x, y, 1u << bits);
+        const std::size_t bit = std::size_t(x) * bits;
+        if (row.size() <= bit / 8)
+            row.push_back(0);
+        row[bit / 8] |= std::uint8_t(index << (8 - bits - bit % 8));
+    });
+    return bmp;
+}
+
+// Each row: the first pixel as a run, the rest as one literal group.
+Bmp rleBmp(unsigned bits)
+{
+    Bmp bmp;
+    bmp.bitCount = bits;
+    bmp.compression = bits == 8 ? 1 : 2;
+    bmp.palette = palette(1u << bits);
+    for (int y = bmp.height - 1; y >= 0; --y) {
+        const unsigned first = indexAt(0, y, 1u << bits);
+        bmp.data.insert(bmp.data.end(), {1, std::uint8_t(bits == 8 ? first : first << 4)});
+        Bytes literal{0, std::uint8_t(bmp.width - 1)};
+        for (int x = 1; x < bmp.width; ++x) {
+            const unsigned index = indexAt(x, y, 1u << bits);
+            if (bits == 8)
+                literal.push_back(std::uint8_t(index));
+            else if ((x - 1) % 2 == 0)
+                literal.push_back(std::uint8_t(index << 4));
+            else
+                literal.back() |= std::uint8_t(index);
+        }
+        if (literal.size() % 2)
+            literal.push_back(0);
+        bmp.data.insert(bmp.data.end(), literal.begin(), literal.end());
+        bmp.data.insert(bmp.data.end(), {0, 0});
+    }
+    bmp.data.insert(bmp.data.end(), {0, 1});
+    return bmp;
+}
+
+std::uint8_t channel(int x, int y, int c) { return std::uint8_t(40 * x + 70 * y + 90 * c + 13); }
+
+// fields: 16-bit as 5-6-5, 32-bit as B, G, R, unused, both by bit fields.
+Bmp trueColourBmp(unsigned bits, bool topDown = false, bool fields = false)
+{
+    Bmp bmp;
+    bmp.bitCount = bits;
+    if (topDown)
+        bmp.height = -bmp.height;
+    if (fields) {
+        bmp.compression = 3;
+        bmp.masks = bits == 16 ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x001F}
+                               : std::vector<std::uint32_t>{0xFF0000, 0x00FF00, 0x0000FF};
+    }
+    bmp.data = plainRows(bmp, topDown, [bits, fields](Bytes& row, int x, int y) {
+        if (x < 0)
+            return;
+        const std::uint8_t b = channel(x, y, 0), g = channel(x, y, 1), r = channel(x, y, 2);
+        if (bits == 16) {
+            const std::uint32_t v =
+                fields ? (r >> 3) << 11 | (g >> 2) << 5 | b >> 3 : (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+            row.insert(row.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+        } else {
+            row.insert(row.end(), {b, g, r});
+            if (bits == 32)
+                row.push_back(fields ? 0 : channel(x, y, 3));
+        }
+    });
+    return bmp;
+}
+
+Bytes pngOf(png_uint_32 format, png_uint_32 w, png_uint_32 h)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = w;
+    image.height = h;
+    image.format = format;
+    Bytes pixels(PNG_IMAGE_SIZE(image));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::uint8_t(i * 37 + 11);
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
+    Bytes out(size);
+    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
+    out.resize(size);
+    return out;
+}
+
+class ImageDecoderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device_ = platform::createNullDevice();
+        ASSERT_TRUE(device_);
+    }
+
+    irr::video::IVideoDriver* driver() const { return device_->getVideoDriver(); }
+
+    //! The engine's own decoding of bytes (a valid file), as an image to drop.
+    irr::video::IImage* engineDecode(const Bytes& bytes, const char* name)
+    {
+        irr::io::IReadFile* file = device_->getFileSystem()->createMemoryReadFile(
+            const_cast<std::uint8_t*>(bytes.data()), irr::s32(bytes.size()), name, false);
+        irr::video::IImage* image = driver()->createImageFromFile(file);
+        file->drop();
+        return image;
+    }
+
+    //! Our decoding and the engine's give the same pixels (at the engine's
+    //! precision when it keeps fewer bits).
+    void expectSameAsEngine(const char* name, const Bytes& ours, const Bytes& engines, const char* engineName,
+                            unsigned precision = 8)
+    {
+        images::Image decoded;
+        std::string why;
+        ASSERT_TRUE(images::decodeImage(ours.data(), ours.size(), decoded, why)) << name << ": " << why;
+        irr::video::IImage* reference = engineDecode(engines, engineName);
+        ASSERT_TRUE(reference) << name;
+        ASSERT_EQ(reference->getDimension(), irr::core::dimension2du(decoded.width, decoded.height)) << name;
+        irr::video::IImage* mine = driver()->createImageFromData(
+            decoded.layout == images::Layout::Rgb ? irr::video::ECF_R8G8B8 : irr::video::ECF_A8R8G8B8,
+            {decoded.width, decoded.height}, decoded.pixels.data(), true, false);
+        const bool fiveBits = reference->getColorFormat() == irr::video::ECF_A1R5G5B5 || precision == 5;
+        int differing = 0;
+        for (irr::u32 y = 0; y < decoded.height; ++y)
+            for (irr::u32 x = 0; x < decoded.width; ++x) {
+                const irr::video::SColor a = mine->getPixel(x, y), b = reference->getPixel(x, y);
+                const unsigned shift = fiveBits ? 3 : 0;
+                const bool same = a.getRed() >> shift == b.getRed() >> shift &&
+                                  a.getGreen() >> shift == b.getGreen() >> shift &&
+                                  a.getBlue() >> shift == b.getBlue() >> shift &&
+                                  (fiveBits || a.getAlpha() == b.getAlpha());
+                if (!same && differing++ < 3)
+                    ADD_FAILURE() << name << ": pixel " << x << "," << y << " is " << std::hex << a.color
+                                  << ", the engine's " << b.color;
+            }
+        mine->drop();
+        reference->drop();
+    }
+
+    //! A 33 x 17 JPEG written by the engine.
+    Bytes engineJpeg()
+    {
+        irr::video::IImage* source = driver()->createImage(irr::video::ECF_R8G8B8, {33, 17});
+        for (irr::u32 y = 0; y < 17; ++y)
+            for (irr::u32 x = 0; x < 33; ++x)
+                source->setPixel(x, y, irr::video::SColor(255, x * 7, y * 13, (x * y) % 256));
+        const std::string path = ::testing::TempDir() + "velmo-decoder.jpg";
+        EXPECT_TRUE(driver()->writeImageToFile(source, path.c_str(), 90));
+        source->drop();
+        Bytes jpeg(1 << 20);
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            jpeg.resize(std::fread(jpeg.data(), 1, jpeg.size(), file));
+            std::fclose(file);
+        }
+        std::remove(path.c_str());
+        return jpeg;
+    }
+
+    platform::EngineRef<irr::IrrlichtDevice> device_;
+};
+
+} // namespace
+
+TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
+{
+    const Bmp topDown = trueColourBmp(24, true);
+    const struct {
+        const char* name;
+        Bmp bmp;
+        Bmp engines; // the same picture in a form the engine reads right
+        unsigned precision;
+    } cases[] = {
+        {"1-bit palette", paletteBmp(1), paletteBmp(1), 8},
+        {"4-bit palette", paletteBmp(4), paletteBmp(4), 8},
+        {"8-bit palette", paletteBmp(8), paletteBmp(8), 8},
+        {"RLE8", rleBmp(8), paletteBmp(8), 8},
+        {"RLE4", rleBmp(4), paletteBmp(4), 8},
+        // The engine takes 16-bit pixels for 1-5-5-5 with their top bit as
+        // alpha, and mixes up their channels: ours match the 24-bit picture.
+        {"16-bit", trueColourBmp(16), trueColourBmp(24), 5},
+        {"16-bit 5-6-5 bit fields", trueColourBmp(16, false, true), trueColourBmp(24), 5},
+        {"24-bit", trueColourBmp(24), trueColourBmp(24), 8},
+        {"32-bit bit fields, no alpha", trueColourBmp(32, false, true), trueColourBmp(24), 8},
+        {"32-bit", trueColourBmp(32), trueColourBmp(32), 8},
+        {"24-bit top-down", topDown, trueColourBmp(24), 8},
+    };
+    for (const auto& c : cases)
+        expectSameAsEngine(c.name, c.bmp.bytes(), c.engines.bytes(), "x.bmp", c.precision);
+}
+
+TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } pngs[] = {
+        {"grey", pngOf(PNG_FORMAT_GRAY, 7, 5)},
+        {"grey and alpha", pngOf(PNG_FORMAT_GA, 7, 5)},
+        {"RGB", pngOf(PNG_FORMAT_RGB, 7, 5)},
+        {"RGBA", pngOf(PNG_FORMAT_RGBA, 7, 5)},
+        {"16-bit RGBA", pngOf(PNG_FORMAT_LINEAR_RGB_ALPHA, 3, 2)},
+    };
+    for (const auto& c : pngs)
+        expectSameAsEngine(c.name, c.bytes, c.bytes, "x.png");
+
+    const Bytes jpeg = engineJpeg();
+    ASSERT_GT(jpeg.size(), 400u);
+    expectSameAsEngine("JPEG", jpeg, jpeg, "x.jpg");
+}
+
+namespace {
+
+// Offset of the first marker ff code at or after 2, or 0.
+std::size_t findMarker(const Bytes& jpeg, std::uint8_t code)
+{
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == code)
+            return i;
+    return 0;
+}
+
+Bytes cut(Bytes bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes with(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> values)
+{
+    for (std::uint8_t v : values)
+        bytes.at(at++) = v;
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
+{
+    const Bytes jpeg = engineJpeg();
+    const std::size_t sof = findMarker(jpeg, 0xC0), dqt = findMarker(jpeg, 0xDB), sos = findMarker(jpeg, 0xDA);
+    ASSERT_TRUE(sof && dqt && sos);
+    const Bytes png = pngOf(PNG_FORMAT_RGB, 7, 5);
+
+    Bmp bigBmp = trueColourBmp(24);
+    bigBmp.width = bigBmp.height = 50000;
+    Bmp tallBmp = trueColourBmp(24);
+    tallBmp.height = 300;
+    Bmp manyColours = paletteBmp(4);
+    manyColours.colorsUsed = 17;
+    manyColours.palette.resize(17);
+    Bmp longRun = rleBmp(8);
+    longRun.data.insert(longRun.data.begin(), {200, 1});
+    Bmp longLiteral = rleBmp(4);
+    longLiteral.data.insert(longLiteral.data.begin(), {0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0});
+    Bmp farDelta = rleBmp(8);
+    farDelta.data.insert(farDelta.data.begin(), {0, 2, 0, 9});
+    Bmp cutRle = rleBmp(8);
+    cutRle.data.resize(6);
+    Bmp zeroWide = trueColourBmp(24);
+    zeroWide.width = 0;
+    Bmp negativeWide = trueColourBmp(24);
+    negativeWide.width = -5;
+    Bmp zeroHigh = trueColourBmp(24);
+    zeroHigh.height = 0;
+    Bmp bigRle = rleBmp(8);
+    bigRle.width = bigRle.height = 50000;
+    const Bytes bmp = trueColourBmp(24).bytes();
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* why;
+    } cases[] = {
+        {"JPEG cut after its start", cut(jpeg, 20), "JPEG data is damaged"},
+        {"JPEG cut in its tables", cut(jpeg, dqt + 30), "JPEG data is damaged"},
+        {"JPEG cut after its scan header", cut(jpeg, sos + 14), "JPEG data is damaged"},
+        {"JPEG cut in its scan", cut(jpeg, (sos + jpeg.size()) / 2), "JPEG data is damaged"},
+        {"JPEG without its end", cut(jpeg, jpeg.size() - 2), "JPEG data is damaged"},
+        {"JPEG table length past the end", with(jpeg, dqt + 2, {0xFF, 0xF0}), "JPEG data is damaged"},
+        {"JPEG table length too short", with(jpeg, dqt + 2, {0x00, 0x01}), "JPEG data is damaged"},
+        {"JPEG of 50000 x 50000", with(jpeg, sof + 5, {0xC3, 0x50, 0xC3, 0x50}), "too large (50000 x 50000"},
+        {"JPEG with no width", with(jpeg, sof + 7, {0, 0}), "JPEG data is damaged"},
+        {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
+        {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
+        {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
+        {"BMP of 50000 x 50000", bigBmp.bytes(), "too large (50000 x 50000"},
+        {"RLE BMP of 50000 x 50000", bigRle.bytes(), "too large (50000 x 50000"},
+        {"BMP claiming more rows than it holds", tallBmp.bytes(), "fewer pixels than its header claims"},
+        {"BMP cut in its pixels", cut(bmp, bmp.size() - 7), "fewer pixels than its header claims"},
+        {"BMP cut in its header", cut(bmp, 30), "header is cut short"},
+        {"BMP palette larger than allowed", manyColours.bytes(), "palette has 17 colours, more than 16"},
+        {"RLE8 run past the row", longRun.bytes(), "run goes past the image"},
+        {"RLE4 literal past the row", longLiteral.bytes(), "run goes past the image"},
+        {"RLE delta past the image", farDelta.bytes(), "delta goes past the image"},
+        {"RLE data cut short", cutRle.bytes(), "run-length data is cut short"},
+        {"BMP of zero width", zeroWide.bytes(), "no pixels (0 x 3)"},
+        {"BMP of negative width", negativeWide.bytes(), "no pixels (-5 x 3)"},
+        {"BMP of zero height", zeroHigh.bytes(), "no pixels (5 x 0)"},
+        {"BMP with an unknown header", with(bmp, 14, {41}), "header has an unknown size (41)"},
+        {"BMP of 7 bits a pixel", with(bmp, 28, {7}), "bit depth (7)"},
+        {"BMP pixels past the end", with(bmp, 10, {0xFF, 0xFF, 0, 0}), "past the end of the file"},
+        {"not an image", Bytes{'G', 'I', 'F', '8', '9', 'a'}, "not a PNG, JPEG or BMP image"},
+        {"empty", Bytes{}, "not a PNG, JPEG or BMP image"},
+    };
+    for (const auto& c : cases) {
+        images::Image image;
+        std::string why;
+        EXPECT_FALSE(images::decodeImage(c.bytes.data(), c.bytes.size(), image, why)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+}

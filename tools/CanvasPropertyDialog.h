@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/DispatchableParam.h"
+#include "tools/PropertyDialog.h"
+
+#include <cstdint>
+#include <memory>
+
+class ComboBoxAdaptor;
+class EditBoxAdaptor;
+class NamedAccessorAccessor;
+class ToolDialogAdaptor;
+
+//! The property dialog of the "canvas" edit type: the source and target image
+//! of a canvas, chosen among the images it offers, and its size in pixels.
+//! The main window builder sets the adaptors, then calls bindGui().
+class CanvasPropertyDialog : public PropertyDialog, public DispatchableParam<CanvasPropertyDialog> {
+public:
+    //! Canvas sides above this many pixels are refused.
+    static constexpr int maxSide = 65536;
+
+    //! Loads the fields from the canvas: both combo boxes rebuilt from the
+    //! image candidates (the current image selected, when it is one), the size.
+    void refresh(NamedAccessorAccessor& target);
+    //! Writes the selected images and, when both size fields hold a side
+    //! from 1 to maxSide, the size. A refused size is logged on "TOOL" and the
+    //! fields show the canvas's size again.
+    void apply(NamedAccessorAccessor& target);
+    void hide() { setWindowVisible(window_, false); }
+    void show() { setWindowVisible(window_, true); }
+    void prepare(NamedAccessorAccessor&) {}
+    std::int64_t query() const { return dialogId_; }
+    //! The window binding and the combo boxes' changed_.
+    void bindGui();
+
+    std::shared_ptr<ComboBoxAdaptor> sourceCombo_;
+    std::shared_ptr<ComboBoxAdaptor> targetCombo_;
+    std::shared_ptr<EditBoxAdaptor> widthEdit_;
+    std::shared_ptr<EditBoxAdaptor> heightEdit_;
+    std::shared_ptr<ToolDialogAdaptor> window_;
+
+private:
+    void showSize(NamedAccessorAccessor& target);
+};
