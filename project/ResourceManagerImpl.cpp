@@ -381,6 +381,10 @@ void ResourceManagerImpl::relayoutAndFocus()
 {
     CanvasManager& canvases = CanvasManager::instance();
     canvases.relayout(nullptr);
+    // With no canvas there is nothing to look at: the camera stays where it is,
+    // so the first canvas added later is in view.
+    if (canvases.canvasCount() == 0)
+        return;
     if (const std::shared_ptr<CameraManager> camera = App::instance().cameraManager())
         camera->focusOn_(canvases.getBounds());
 }
