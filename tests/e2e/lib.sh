@@ -41,3 +41,60 @@ close_velmo() {
   fi
   wait "$VELMO_PID" && VELMO_EXIT=0 || VELMO_EXIT=$?
 }
+
+# The helpers below write their scratch images into $out (the test's temp folder).
+
+# shot <name> [delay]: after the delay, the screen as $out/<name>.png
+shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
+
+# colour_pixels <png> <geometry> <#rrggbb>: pixels within 12% of the colour
+colour_pixels() {
+  convert "$1" -crop "$2" +repage -fuzz 12% -fill white -opaque "$3" -fill black +opaque white \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+
+# changed_pixels <png> <png> <geometry>: pixels that differ by more than 3%
+changed_pixels() {
+  convert "$1" -crop "$3" +repage "$out/a.png"
+  convert "$2" -crop "$3" +repage "$out/b.png"
+  compare -metric AE -fuzz 3% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+
+# ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
+# menu bar (gaps of 14 pixels or more split runs)
+ink_groups() {
+  convert "$1" -crop 640x14+0+2 +repage -colorspace gray -threshold 35% -negate -scale 640x1! \
+    -depth 16 txt:- | awk -F'[,:() ]+' 'NR > 1 { print $1, $4 }' | awk '
+      { x = $1; ink = $2 * 14 / 65535 }
+      ink > 0.01 { if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, int(sum + 0.5); start = x; sum = 0 }
+                   last = x; sum += ink }
+      BEGIN { start = -1 } END { if (start >= 0) print start, last, int(sum + 0.5) }'
+}
+
+# read_titles <png>: fills `titles` with the menu bar's ink groups, one per title
+read_titles() { mapfile -t titles < <(ink_groups "$1"); }
+title_x() { local l r; read -r l r _ <<<"${titles[$1]}"; echo $(((l + r) / 2)); }
+title_left() { local l; read -r l _ _ <<<"${titles[$1]}"; echo "$l"; }
+
+# Menu titles, left to right, and the height of one item row in an open menu.
+MENU_PROJECT=0 MENU_SYMBOL=1 MENU_IMAGE=2 MENU_VIEW=3 MENU_CANVAS=4 MENU_REPORT=5
+MENU_ITEM_HEIGHT=15
+
+# choose_menu_item <title index> <item index>: opens the menu and clicks the item
+# (both counted from 0); needs `titles` (read_titles) from a screenshot
+choose_menu_item() {
+  local x
+  x=$(title_x "$1")
+  xdotool mousemove "$x" 8 click 1
+  sleep 0.3
+  xdotool mousemove "$x" $((29 + $2 * MENU_ITEM_HEIGHT)) click 1
+}
+
+# wait_file <path> [tenths]: waits until the file exists and is not empty
+wait_file() {
+  for _ in $(seq "${2:-50}"); do
+    [ -s "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}

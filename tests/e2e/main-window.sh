@@ -9,42 +9,17 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
-# colour_pixels <png> <geometry> <#rrggbb>: pixels within 12% of the colour
-colour_pixels() {
-  convert "$1" -crop "$2" +repage -fuzz 12% -fill white -opaque "$3" -fill black +opaque white \
-    -format "%[fx:round(mean*w*h)]" info:
-}
-# changed_pixels <png> <png> <geometry>
-changed_pixels() {
-  convert "$1" -crop "$3" +repage "$out/a.png"
-  convert "$2" -crop "$3" +repage "$out/b.png"
-  compare -metric AE -fuzz 3% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
-}
-# ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
-# menu bar (gaps of 14 pixels or more split runs)
-ink_groups() {
-  convert "$1" -crop 640x14+0+2 +repage -colorspace gray -threshold 35% -negate -scale 640x1! \
-    -depth 16 txt:- | awk -F'[,:() ]+' 'NR > 1 { print $1, $4 }' | awk '
-      { x = $1; ink = $2 * 14 / 65535 }
-      ink > 0.01 { if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, int(sum + 0.5); start = x; sum = 0 }
-                   last = x; sum += ink }
-      BEGIN { start = -1 } END { if (start >= 0) print start, last, int(sum + 0.5) }'
-}
-
 start_velmo "$out/log"
 wait_window
 shot start 1
 
 # Six menu titles, each drawn with glyphs (the built-in font has no Japanese).
-mapfile -t titles < <(ink_groups "$out/start.png")
+read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 for title in "${titles[@]}"; do
   read -r left right ink <<<"$title"
   [ "$ink" -ge 40 ] || fail "title at $left-$right has only $ink dark pixels"
 done
-title_x() { read -r l r _ <<<"${titles[$1]}"; echo $(((l + r) / 2)); }
-title_left() { read -r l _ _ <<<"${titles[$1]}"; echo "$l"; }
 
 # The toolbar window below the menu bar: its icons where the buttons are.
 [ "$(colour_pixels "$out/start.png" 36x36+4+58 '#d63a32')" -ge 150 ] || fail "no target icon on button 500"
@@ -56,9 +31,7 @@ title_left() { read -r l _ _ <<<"${titles[$1]}"; echo "$l"; }
 
 view=1000x800+200+120
 # カンバス → 追加 (the first item of the fifth menu)
-xdotool mousemove "$(title_x 4)" 8 click 1
-shot menu 0.3
-xdotool mousemove "$(title_x 4)" 29 click 1
+choose_menu_item $MENU_CANVAS 0
 shot canvas 0.8
 added=$(changed_pixels "$out/start.png" "$out/canvas.png" $view)
 [ "$added" -ge 2000 ] || fail "no canvas appeared in the view ($added pixels changed)"
