@@ -11,6 +11,7 @@
 #include <boost/exception/diagnostic_information.hpp>
 #include <boost/filesystem/operations.hpp>
 
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -95,9 +96,12 @@ bool FlashySerializer::loadProject(std::wstring path)
         info.project_dir = wideFromPath(file.parent_path());
         applyProjectInfo(info);
         return true;
+    } catch (const std::exception& error) {
+        std::cout << boost::current_exception_diagnostic_information() << std::endl;
+        VELMO_LOG("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\": " << error.what());
     } catch (...) {
         std::cout << boost::current_exception_diagnostic_information() << std::endl;
-        VELMO_LOG("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\"");
+        VELMO_LOG("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\": unknown error");
     }
     return false;
 }

@@ -272,7 +272,8 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
         EXPECT_FALSE(loaded);
         EXPECT_NE(out.find(c.diagnostic), std::string::npos) << out;
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find(L"NOT LOADED: \"" + wide(file) + L"\""), std::wstring::npos);
+        EXPECT_NE(lines[0].find(L"NOT LOADED: \"" + wide(file) + L"\": "), std::wstring::npos) << c.name;
+        EXPECT_GT(lines[0].size(), lines[0].find(L"\": ") + 3) << "no reason given for " << c.name;
         EXPECT_EQ(CanvasManager::instance().canvasCount(), 1u);
         EXPECT_EQ(SymbolRegistry::instance().names(), names);
         EXPECT_EQ(ImageSourceManager::instance().imageNames(), images);

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A user opens one malformed project file after another through
+# "プロジェクト" → "読込": each is refused with a "RES" line saying why, Velmo
+# keeps running, the canvas stays drawn, "別名で保存" still writes the project
+# it started with, and a close request ends it with code 0.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cp -r "$VELMO_RUN_DIR/examples" "$out/p"
+good="$out/p/example.xml"
+[ -f "$good" ] || fail "no example project"
+
+bad="$out/bad"
+mkdir -p "$bad"
+edit() { sed -z "$2" "$good" >"$bad/$1.xml"; }
+edit version4 '0,/tracking_level="0" version="3"/s//tracking_level="0" version="4"/'
+edit signature 's/serialization::archive/serialization::archivX/'
+head -c "$(($(stat -c %s "$good") * 2 / 3))" "$good" >"$bad/truncated.xml"
+edit count-int-max '0,/<count>[0-9]*<\/count>/s//<count>2147483647<\/count>/'
+edit count-huge '0,/<count>[0-9]*<\/count>/s//<count>99999999999999999999999<\/count>/'
+edit nan '0,/<x>[^<]*<\/x>/s//<x>nan<\/x>/'
+edit resolution-0x5 '0,/<resolution>\(\s*\)<width>[0-9]*<\/width>\(\s*\)<height>[0-9]*</s//<resolution>\1<width>0<\/width>\2<height>5</'
+edit resolution-300 '0,/<resolution>\(\s*\)<width>[0-9]*<\/width>\(\s*\)<height>[0-9]*</s//<resolution>\1<width>300<\/width>\2<height>300</'
+edit pixel-size '0,/<pixel_size\([^>]*\)>\(\s*\)<width>[0-9]*<\/width>\(\s*\)<height>[0-9]*</s//<pixel_size\1>\2<width>-1<\/width>\3<height>10</'
+: >"$bad/empty.xml"
+head -c 4096 /dev/urandom >"$bad/garbage.xml"
+mkdir "$bad/folder.xml"
+printf '<?xml version="1.0"?>\n<!DOCTYPE b [<!ENTITY a "aaaaaaaaaa">%s]>\n<boost_serialization signature="serialization::archive" version="18">&z;</boost_serialization>\n' \
+  "$(p=a; for n in b c d e f g h i j z; do printf '<!ENTITY %s "%s">' $n "$(printf "&$p;%.0s" $(seq 10))"; p=$n; done)" >"$bad/bomb.xml"
+names=(version4 signature truncated count-int-max count-huge nan resolution-0x5 resolution-300 pixel-size empty garbage bomb)
+files=()
+for n in "${names[@]}"; do
+  cmp -s "$bad/$n.xml" "$good" && fail "$n: the edit changed nothing"
+  files+=("$bad/$n.xml")
+done
+files+=("$bad/folder.xml" "$bad/missing.xml")
+{ printf '%s\n' "${files[@]}"; echo "$out/p/saved.xml"; } >"$out/answers"
+
+export VELMO_PATHPICKER_SCRIPT="$out/answers"
+start_velmo "$out/log" "$good"
+wait_window
+sleep 1
+import -window root "$out/before.png"
+view=1000x800+200+120
+changed() {
+  convert "$out/before.png" -crop $view +repage "$out/a.png"
+  convert "$1" -crop $view +repage "$out/b.png"
+  compare -metric AE -fuzz 3% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
+}
+# project menu item <n> (0-based); the menu's title is the first one
+project_item() {
+  xdotool mousemove 40 8 click 1; sleep 0.3
+  xdotool mousemove 40 $((29 + 15 * $1)); sleep 0.2
+  xdotool click 1
+}
+wait_lines() { # <pattern> <count>
+  for _ in $(seq 50); do
+    [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ] && return 0
+    kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
+    sleep 0.1
+  done
+  fail "no line '$1' (x$2) in: $(cat "$out/log")"
+}
+
+i=0
+for f in "${files[@]}"; do
+  i=$((i + 1))
+  project_item 1
+  wait_lines "OPEN FAILED: \"$f\"" 1
+  kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended after $f"
+  sleep 0.3
+  import -window root "$out/after.png"
+  c=$(changed "$out/after.png")
+  [ "$c" -le 200 ] || fail "$f: the view changed ($c pixels)"
+done
+grep -F "OPEN FAILED" "$out/log" | grep -vq "cannot be read\|is not a file" && fail "a refusal without reason"
+for n in "${names[@]}"; do
+  grep -q "RES NOT LOADED: \"$bad/$n.xml\": ." "$out/log" || fail "$n: no reason on RES: $(cat "$out/log")"
+done
+project_item 3
+for _ in $(seq 50); do [ -f "$out/p/saved.xml" ] && break; sleep 0.1; done
+sleep 0.3
+cmp "$good" "$out/p/saved.xml" || fail "the saved project differs from the example"
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
+echo "PASS: ${#files[@]} files refused"
