@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -256,7 +258,8 @@ protected:
         for (irr::u32 y = 0; y < 17; ++y)
             for (irr::u32 x = 0; x < 33; ++x)
                 source->setPixel(x, y, irr::video::SColor(255, x * 7, y * 13, (x * y) % 256));
-        const std::string path = ::testing::TempDir() + "velmo-decoder.jpg";
+        // Test cases run as parallel processes: each writes its own file.
+        const std::string path = ::testing::TempDir() + "velmo-decoder-" + std::to_string(::getpid()) + ".jpg";
         EXPECT_TRUE(driver()->writeImageToFile(source, path.c_str(), 90));
         source->drop();
         Bytes jpeg(1 << 20);
