@@ -6,6 +6,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # start_velmo <log file> [args...]: sets VELMO_PID
 start_velmo() {
   local log=$1; shift
+  VELMO_LOG_FILE=$log
   (cd "$VELMO_RUN_DIR" && exec ./Velmo "$@") >"$log" 2>&1 &
   VELMO_PID=$!
 }
@@ -19,7 +20,12 @@ wait_window() {
     root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/{print $4}')")
     VELMO_WINDOW=$(xdotool search --maxdepth 1 --name "" 2>/dev/null | grep -vx "$root" | head -n 1 || true)
     [ -n "$VELMO_WINDOW" ] && return 0
-    kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo exited before its window appeared"
+    if ! kill -0 "$VELMO_PID" 2>/dev/null; then
+      local status=0
+      wait "$VELMO_PID" || status=$?
+      [ -n "${VELMO_LOG_FILE:-}" ] && tail -n 20 "$VELMO_LOG_FILE" >&2
+      fail "Velmo exited (status $status) before its window appeared"
+    fi
     sleep 0.1
   done
   fail "no Velmo window"
