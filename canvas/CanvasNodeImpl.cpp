@@ -695,6 +695,7 @@ void CanvasNodeImpl::resizeCanvas(const dimension2di& pixels)
             scaleChildPoints(vector2df(factor(canvasRect_.getWidth(), oldWidth),
                                        factor(canvasRect_.getHeight(), oldHeight)));
             pixelSize_ = pixels;
+            pushSizeInfo(); // the textures above pushed the old size
             snapChildPoints();
             refresh();
         }

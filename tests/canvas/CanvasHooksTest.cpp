@@ -5,6 +5,7 @@
 #include "app/TextConversion.h"
 #include "app/ValueAccessor.h"
 #include "canvas/ControlPointNodeImpl.h"
+#include "canvas/InformatinBoard.h"
 #include "project/TextureProxy.h"
 #include "tools/SelectToolAccessor.h"
 #include "tools/SpawnToolAccessor.h"
@@ -135,6 +136,8 @@ TEST_F(CanvasHooksTest, ResizeScalesAndSnapsTheChildPoints)
     EXPECT_EQ(size.get_(), dimension2di(200, 100));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(L"Canvas pixelsize_(200,100)"), std::wstring::npos) << wideToNarrow(lines[0]);
+    // The board shows the new size at once, not the one before.
+    EXPECT_STREQ(canvas->informationBoard().title_.c_str(), L"Size:200,100");
 
     // The same size again: the line, nothing else.
     canvas->setEditMode(2);
