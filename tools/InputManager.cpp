@@ -37,6 +37,8 @@ void InputManager::onMouseEvent(const irr::SEvent::SMouseInput& mouse)
 {
     switch (mouse.Event) {
     case irr::EMIE_MOUSE_MOVED:
+        if (!blocked && (mouse.ButtonStates & irr::EMBSM_LEFT))
+            beginDragAtPress(mouse);
         mouseState().x = mouse.X;
         mouseState().y = mouse.Y;
         if (blocked)
@@ -50,6 +52,8 @@ void InputManager::onMouseEvent(const irr::SEvent::SMouseInput& mouse)
         if (blocked)
             return;
         pressPosted_ = true;
+        dragPosted_ = false;
+        press_ = mouse;
         post(iev::EvMouseDown(mouse));
         return;
     case irr::EMIE_LMOUSE_LEFT_UP:
@@ -69,6 +73,23 @@ void InputManager::onMouseEvent(const irr::SEvent::SMouseInput& mouse)
     default:
         return;
     }
+}
+
+void InputManager::beginDragAtPress(const irr::SEvent::SMouseInput& mouse)
+{
+    if (!pressPosted_ || dragPosted_)
+        return;
+    dragPosted_ = true;
+    if (press_.X == mouse.X && press_.Y == mouse.Y)
+        return;
+    // The first drag event stands at the press, so whoever starts a drag on it
+    // starts where the button went down and the first motion is not lost.
+    irr::SEvent::SMouseInput start = mouse;
+    start.X = press_.X;
+    start.Y = press_.Y;
+    mouseState().x = press_.X;
+    mouseState().y = press_.Y;
+    post(iev::EvMouseDrag(start));
 }
 
 void InputManager::onKeyEvent(const irr::SEvent::SKeyInput& key)

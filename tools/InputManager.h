@@ -11,9 +11,10 @@ class IGUIWindow;
 } } // namespace irr::gui
 
 //! Turns engine mouse and key input into iev events for the tool state
-//! machine, and keeps MouseState. While blocked (the cursor is over the
-//! toolbar window) it posts nothing, except the release of a left press that
-//! it did post, so a drag that ends over the toolbar still ends.
+//! machine, and keeps MouseState. A drag's first event stands at its press.
+//! While blocked (the cursor is over the toolbar window) it posts nothing,
+//! except the release of a left press that it did post, so a drag that ends
+//! over the toolbar still ends.
 class InputManager {
 public:
     //! Created on first call; lives until process exit.
@@ -47,6 +48,8 @@ private:
     bool insideBlocker(const irr::gui::IGUIElement* element) const;
     template <class Event>
     void post(const Event& event);
+    //! Before the first drag event of a posted press: a drag event at the press.
+    void beginDragAtPress(const irr::SEvent::SMouseInput& mouse);
 
     AppStateBase* machine_;
     // Compared by address and id only, never dereferenced: the GUI owns it.
@@ -54,6 +57,10 @@ private:
     irr::s32 blockerId_ = -1;
     //! A left press was posted and its release has not been.
     bool pressPosted_ = false;
+    //! A drag event followed the posted press.
+    bool dragPosted_ = false;
+    //! The posted press.
+    irr::SEvent::SMouseInput press_{};
 };
 
 //! Slots for the toolbar window's hovered and left signals; they act on

@@ -22,7 +22,6 @@ drag() {
   xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
   xdotool mousemove "$x" "$y"; sleep 0.3
   xdotool mousedown 1; sleep 0.2
-  xdotool mousemove "$x" $((y - 1)); sleep 0.1
   for step in 1 2 3 4 5 6; do
     xdotool mousemove $((x + dx * step / 6)) $((y + dy * step / 6)); sleep 0.1
   done

@@ -17,9 +17,7 @@ dx=120; dy=-60
 xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
 xdotool mousemove "$x" "$y"; sleep 0.3
 xdotool mousedown 1; sleep 0.2
-# The drag starts where the first drag step is seen, as with a real mouse a
-# pixel away from the press.
-xdotool mousemove "$x" $((y - 1)); sleep 0.1
+# Steps of 20 pixels and more: the first one counts from the press.
 for step in 1 2 3 4 5 6; do
   xdotool mousemove $((x + dx * step / 6)) $((y + dy * step / 6)); sleep 0.1
 done

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct PostedEvents : AppStateBase {
         std::string name;
         irr::SEvent::SMouseInput mouse{};
         irr::SEvent::SKeyInput key{};
+        MouseState state{};
     };
     std::vector<Posted> posted;
 
@@ -50,6 +52,7 @@ struct PostedEvents : AppStateBase {
             p.name = "altUp";
         else
             p.name = "other";
+        p.state = mouseState();
         posted.push_back(p);
     }
     void initiate() override {}
@@ -215,6 +218,57 @@ TEST(InputManager, PressAndReleaseLeaveMouseStateAtTheLastMove)
     EXPECT_EQ(mouseState().x, 100);
     EXPECT_EQ(mouseState().y, 200);
     EXPECT_EQ(machine.names(), "move down up");
+}
+
+TEST(InputManager, ADragStartsWhereTheButtonWentDown)
+{
+    // Each step: 'p' press, 'm' move with the left button held, 'u' release,
+    // 'b'/'f' block/free; then x y. Posted: name@x,y of the event and of
+    // MouseState when it was posted.
+    struct Case {
+        const char* name;
+        const char* steps;
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"the first move is a drag from the press", "p 10 20; m 30 25; m 40 25; u 40 25",
+         "down@10,20/0,0 drag@10,20/10,20 drag@30,25/30,25 drag@40,25/40,25 up@40,25/40,25"},
+        {"a first move onto the press adds nothing", "p 10 20; m 10 20; m 12 20",
+         "down@10,20/0,0 drag@10,20/10,20 drag@12,20/12,20"},
+        {"a press over the toolbar was not posted", "b 0 0; p 10 20; f 0 0; m 30 25", "drag@30,25/30,25"},
+        {"each press starts its own drag", "p 10 20; m 30 25; u 30 25; p 50 60; m 55 60",
+         "down@10,20/0,0 drag@10,20/10,20 drag@30,25/30,25 up@30,25/30,25 "
+         "down@50,60/30,25 drag@50,60/50,60 drag@55,60/55,60"},
+        {"a drag moving over the toolbar posts nothing there", "p 10 20; b 0 0; m 30 25; f 0 0; m 40 25",
+         "down@10,20/0,0 drag@10,20/10,20 drag@40,25/40,25"},
+    };
+    for (const Case& c : cases) {
+        PostedEvents machine;
+        InputManager input(&machine);
+        mouseState() = MouseState{};
+        std::istringstream steps(c.steps);
+        std::string step;
+        while (std::getline(steps, step, ';')) {
+            std::istringstream words(step);
+            char kind = 0;
+            irr::s32 x = 0, y = 0;
+            words >> kind >> x >> y;
+            if (kind == 'p')
+                input.onMouseEvent(mouse(irr::EMIE_LMOUSE_PRESSED_DOWN, irr::EMBSM_LEFT, x, y));
+            else if (kind == 'm')
+                input.onMouseEvent(mouse(irr::EMIE_MOUSE_MOVED, irr::EMBSM_LEFT, x, y));
+            else if (kind == 'u')
+                input.onMouseEvent(mouse(irr::EMIE_LMOUSE_LEFT_UP, 0, x, y));
+            else
+                input.blocked = kind == 'b';
+        }
+        std::string posted;
+        for (const PostedEvents::Posted& p : machine.posted) {
+            posted += (posted.empty() ? "" : " ") + p.name + "@" + std::to_string(p.mouse.X) + "," +
+                      std::to_string(p.mouse.Y) + "/" + std::to_string(p.state.x) + "," + std::to_string(p.state.y);
+        }
+        EXPECT_EQ(posted, c.posted) << c.name;
+    }
 }
 
 namespace {
