@@ -2,11 +2,12 @@
 # A user opens one malformed project file after another through
 # "プロジェクト" → "読込": each is refused with a "RES" line saying why, Velmo
 # keeps running, the canvas stays drawn, "別名で保存" still writes the project
-# it started with, and a close request ends it with code 0.
+# it started with, the log pane shows why a file was refused, and a close
+# request ends it with code 0.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+trap 'keep_shots; rm -rf "$out"' EXIT
 cp -r "$VELMO_RUN_DIR/examples" "$out/p"
 good="$out/p/example.xml"
 [ -f "$good" ] || fail "no example project"
@@ -35,7 +36,7 @@ for n in "${names[@]}"; do
   files+=("$bad/$n.xml")
 done
 files+=("$bad/folder.xml" "$bad/missing.xml")
-{ printf '%s\n' "${files[@]}"; echo "$out/p/saved.xml"; } >"$out/answers"
+{ printf '%s\n' "${files[@]}"; echo "$out/p/saved.xml"; echo "$bad/nan.xml"; } >"$out/answers"
 
 export VELMO_PATHPICKER_SCRIPT="$out/answers"
 start_velmo "$out/log" "$good"
@@ -82,6 +83,27 @@ project_item 3
 for _ in $(seq 50); do [ -f "$out/p/saved.xml" ] && break; sleep 0.1; done
 sleep 0.3
 cmp "$good" "$out/p/saved.xml" || fail "the saved project differs from the example"
+
+# With the log pane shown (表示 → デバッグ → ログ), a refusal is read off the
+# screen: the pane takes the log lines instead of the console.
+xdotool mousemove 236 8 click 1; sleep 0.3
+xdotool mousemove 250 44; sleep 0.3          # デバッグ opens its submenu
+xdotool mousemove 300 44; sleep 0.2
+xdotool mousemove 340 46; sleep 0.2
+xdotool click 1; sleep 0.5
+project_item 1
+pane=""
+for _ in $(seq 10); do
+  sleep 0.5
+  import -window root "$out/pane.png"
+  # Black text only: what shows through the pane is lightened by it.
+  convert "$out/pane.png" -crop 640x80+640+512 +repage -colorspace gray -resize 300% -threshold 50% "$out/text.png"
+  pane=$(OMP_THREAD_LIMIT=1 tesseract "$out/text.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+  grep -q "cannot be read" <<<"$pane" && break
+done
+grep -q "DEBUG LOG" <<<"$pane" || fail "no log pane on screen: $pane"
+grep -q "NOT LOADED" <<<"$pane" || fail "the log pane does not show the refusal: $pane"
+grep -q "OPEN FAILED.*cannot be read" <<<"$pane" || fail "the log pane does not say why: $pane"
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

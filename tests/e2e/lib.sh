@@ -50,6 +50,10 @@ close_velmo() {
 
 # The helpers below write their scratch images into $out (the test's temp folder).
 
+# keep_shots: with $VELMO_SHOT_DIR set, the test's screenshots are copied there
+# (for a trap on EXIT, so a failing test leaves them too)
+keep_shots() { if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHOT_DIR/" 2>/dev/null || true; fi; }
+
 # shot <name> [delay]: after the delay, the screen as $out/<name>.png
 shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
 
