@@ -305,7 +305,10 @@ void CanvasCameraController::zoomStep(ICameraSceneNode* camera, u32 now)
         zoomQueue_.clear();
         zoomStartTime_ = stamp(now);
         zoomStart_ = std::sqrt(viewSize_.Width / baseViewSize_.Width);
-        zoomTarget_ = std::min(std::max(zoomStart_ + sum, std::sqrt(0.002f)), 1.f);
+        // Out stops at the base size; a view a focus left wider stays as wide,
+        // so no step goes the other way.
+        const f32 widest = std::max(1.f, zoomStart_);
+        zoomTarget_ = std::min(std::max(zoomStart_ + sum, std::sqrt(0.002f)), widest);
     }
     if (zoomStartTime_ == 0) {
         mode_ = Idle;

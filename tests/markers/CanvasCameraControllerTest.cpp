@@ -137,6 +137,38 @@ TEST_F(CanvasCameraControllerTest, ZoomStaysBetweenTheSmallestViewAndTheBaseView
     }
 }
 
+TEST_F(CanvasCameraControllerTest, AWheelStepFromAViewWiderThanTheBaseGoesItsOwnWay)
+{
+    // A focus on a box larger than the base view leaves the view wider than the
+    // base: a step out must not jump back in to the base size.
+    struct Case {
+        const char* name;
+        f32 delta;
+        f32 zoomChange; // of z, the square root of the view's scale
+    };
+    const Case cases[] = {
+        {"a step out keeps the view", 1.f, 0.f},
+        {"ten steps out keep the view", 10.f, 0.f},
+        {"a step in narrows it by one step", -1.f, -0.01f},
+    };
+    for (const Case& c : cases) {
+        setUpView(FullScreen, WideLayout);
+        controller_->focusOn(aabbox3df(-50.f, -40.f, 0.f, 50.f, 40.f, 0.f));
+        frame(now_ += 10);
+        frame(now_ += 300);
+        const f32 wide = viewWidth();
+        ASSERT_GT(wide, 50.f) << c.name;
+        const f32 z = std::sqrt(wide / 25.f);
+        controller_->addZoom(c.delta);
+        frame(now_ += 10);
+        frame(now_ += 100);
+        const f32 halfway = z + 0.5f * c.zoomChange;
+        EXPECT_NEAR(viewWidth(), 25.f * halfway * halfway, 1e-2f) << c.name << ": no jump on the way";
+        frame(now_ += 200);
+        EXPECT_NEAR(viewWidth(), 25.f * (z + c.zoomChange) * (z + c.zoomChange), 1e-2f) << c.name;
+    }
+}
+
 TEST_F(CanvasCameraControllerTest, FirstZoomAndFocusAfterAReprojectionStartFromTheProjectionInUse)
 {
     setUpView(FullScreen, WideLayout);
