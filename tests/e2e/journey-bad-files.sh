@@ -41,8 +41,7 @@ files+=("$bad/folder.xml" "$bad/missing.xml")
 export VELMO_PATHPICKER_SCRIPT="$out/answers"
 start_velmo "$out/log" "$good"
 wait_window
-sleep 1
-import -window root "$out/before.png"
+still_shot before
 view=1000x800+200+120
 changed() {
   convert "$out/before.png" -crop $view +repage "$out/a.png"

@@ -14,14 +14,14 @@ click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep "${3
 # Approach from the left, so the node under the cursor is picked before the press.
 double_click_at() {
   xdotool mousemove $(($1 - 10)) "$2"; sleep 0.2
-  xdotool mousemove "$1" "$2"; sleep 0.3
+  xdotool mousemove "$1" "$2"; sleep 0.5
   xdotool click --repeat 2 --delay 80 1; sleep 0.5
 }
 # drag <x> <y> <dx> <dy>: the left button held from (x, y) to (x + dx, y + dy)
 drag() {
   local x=$1 y=$2 step
   xdotool mousemove $((x - 20)) $((y - 20)); sleep 0.2
-  xdotool mousemove "$x" "$y"; sleep 0.3
+  xdotool mousemove "$x" "$y"; sleep 0.5
   xdotool mousedown 1; sleep 0.2
   for step in 1 2 3 4 5 6; do
     xdotool mousemove $((x + $3 * step / 6)) $((y + $4 * step / 6)); sleep 0.1
@@ -61,7 +61,7 @@ choose_menu_item $MENU_CANVAS 0; sleep 0.6  # 追加
 choose_menu_item $MENU_IMAGE 0; sleep 0.6   # 読込: scan.png
 choose_menu_item $MENU_IMAGE 0; sleep 0.6   # 読込: reference.png
 grep -q 'RES LOADED: short="reference.png"' "$out/first.log" || fail "the images were not loaded: $(cat "$out/first.log")"
-shot canvas
+still_shot canvas
 read -r left top right bottom < <(box "$out/canvas.png" 2% 646464)
 [ $((right - left)) -ge 50 ] || fail "no canvas in the view"
 
@@ -77,8 +77,8 @@ pick_from_combo 86 1                        # 先画像: reference.png
 replace_field 112 400                       # 幅
 replace_field 138 300                       # 高さ
 click_at 378 171 0.8                        # 適用して閉じる
-xdotool key a; sleep 1                      # the view frames the canvas
-shot images
+xdotool key a                               # the view frames the canvas
+still_shot images
 # The scan's paper: what is neither the view's grey nor the board's greys.
 read -r left top right bottom < <(box "$out/images.png" 8% 646464 4b4b4b 777777 363227 ffffff)
 w=$((right - left)); h=$((bottom - top))

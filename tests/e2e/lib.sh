@@ -57,6 +57,21 @@ keep_shots() { if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHO
 # shot <name> [delay]: after the delay, the screen as $out/<name>.png
 shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
 
+# still_shot <name> [geometry]: the screen as $out/<name>.png once the geometry
+# (default: the view) stops changing between shots 0.3 s apart (animations
+# and a slow first frame), at most about 10 s
+still_shot() {
+  local area=${2:-1000x800+200+120} previous="$out/$1.previous.png"
+  import -window root "$previous"
+  for _ in $(seq 30); do
+    sleep 0.3
+    import -window root "$out/$1.png"
+    [ "$(changed_pixels "$previous" "$out/$1.png" "$area")" -le 20 ] && break
+    mv "$out/$1.png" "$previous"
+  done
+  rm -f "$previous"
+}
+
 # colour_pixels <png> <geometry> <#rrggbb>: pixels within 12% of the colour
 colour_pixels() {
   convert "$1" -crop "$2" +repage -fuzz 12% -fill white -opaque "$3" -fill black +opaque white \
