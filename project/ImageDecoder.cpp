@@ -41,6 +41,7 @@ bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout la
     image.height = std::uint32_t(height);
     image.layout = layout;
     image.pixels.clear();
+    image.pixels.shrink_to_fit();
     return true;
 }
 

@@ -48,10 +48,11 @@ std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, co
 bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
                 std::string& why);
 
-//! Row y (below its height) of an image begun by startImage, its storage grown to hold rows
-//! 0..y (rows new to it are zero). Storage follows the rows a decoder reaches,
-//! so a file that ends early costs about what its data produced, not the size
-//! its header declares. nullptr, with why, when memory runs out.
+//! Row y (below its height) of an image begun by startImage, its storage
+//! grown to hold rows 0..y (rows new to it are zero). Storage follows the rows
+//! a decoder reaches, so a file that ends early costs about what its data
+//! produced, not the size its header declares. nullptr, with why, when memory
+//! runs out.
 std::uint8_t* growToRow(Image& image, std::uint32_t y, std::string& why);
 
 //! startImage with every row stored at once: for data already known to fill
