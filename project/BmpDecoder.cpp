@@ -72,18 +72,19 @@ struct Job {
     Palette palette{};
     Image* image;
     std::string* why;
+    std::uint32_t width = 0, height = 0; // of the image, set before its pixels
 
     bool fail(const std::string& reason)
     {
         *why = reason;
         return false;
     }
-    std::uint32_t rows() const { return image->height; }
+    std::uint32_t rows() const { return height; }
     // Row y of the file (0 = first stored) as an image row.
     std::uint8_t* row(std::uint32_t y) const
     {
-        const std::uint32_t top = header.height < 0 ? y : image->height - 1 - y;
-        return image->pixels.data() + std::size_t(top) * image->width * bytesPerPixel(image->layout);
+        const std::uint32_t top = header.height < 0 ? y : height - 1 - y;
+        return image->pixels.data() + std::size_t(top) * width * bytesPerPixel(image->layout);
     }
     void putIndex(std::uint8_t* row, std::uint32_t x, unsigned index) const
     {
@@ -93,8 +94,9 @@ struct Job {
 
     bool readHeader();
     bool readPalette();
+    bool holdsPlainRows() const;
     bool readPlain();
-    bool readRle();
+    bool readRle(bool paint);
 };
 
 bool Job::readHeader()
@@ -175,13 +177,21 @@ bool Job::readPalette()
     return true;
 }
 
+std::uint64_t plainStride(std::uint32_t width, std::uint32_t bitCount)
+{
+    return (std::uint64_t(width) * bitCount + 31) / 32 * 4;
+}
+
+// Whether the file holds every row its header declares (the last unpadded).
+bool Job::holdsPlainRows() const
+{
+    const std::uint64_t lastRow = (std::uint64_t(width) * header.bitCount + 7) / 8;
+    return in.has(header.dataOffset, plainStride(width, header.bitCount) * (rows() - 1) + lastRow);
+}
+
 bool Job::readPlain()
 {
-    const std::uint32_t width = image->width;
-    const std::uint64_t stride = (std::uint64_t(width) * header.bitCount + 31) / 32 * 4;
-    const std::uint64_t lastRow = (std::uint64_t(width) * header.bitCount + 7) / 8;
-    if (!in.has(header.dataOffset, stride * (rows() - 1) + lastRow))
-        return fail("its BMP file holds fewer pixels than its header claims");
+    const std::uint64_t stride = plainStride(width, header.bitCount);
 
     // Masks count only with bit-field compression (a V4 or V5 header carries
     // them for any); plain 16-bit pixels are 5-5-5.
@@ -237,13 +247,15 @@ bool Job::readPlain()
 
 // RLE8 and RLE4: runs and literal groups of palette indices, with end of
 // line, end of image and delta escapes. Pixels no code reaches keep index 0.
-bool Job::readRle()
+// Without paint, only walks the codes (no pixels needed): a few bytes may
+// declare a huge image, so the data is checked whole before it is allocated.
+bool Job::readRle(bool paint)
 {
     const bool four = header.compression == kRle4;
-    const std::uint32_t width = image->width;
-    for (std::uint32_t y = 0; y < rows(); ++y)
-        for (std::uint32_t x = 0; x < width; ++x)
-            putIndex(row(y), x, 0);
+    if (paint)
+        for (std::uint32_t y = 0; y < rows(); ++y)
+            for (std::uint32_t x = 0; x < width; ++x)
+                putIndex(row(y), x, 0);
 
     std::size_t at = header.dataOffset;
     std::uint32_t x = 0, y = 0;
@@ -258,8 +270,9 @@ bool Job::readRle()
         if (first > 0) {
             if (pastImage(first))
                 return fail("a BMP run goes past the image");
-            for (std::uint32_t i = 0; i < first; ++i, ++x)
-                putIndex(row(y), x, four ? (i % 2 ? second & 0xF : second >> 4) : second);
+            for (std::uint32_t i = 0; paint && i < first; ++i)
+                putIndex(row(y), x + i, four ? (i % 2 ? second & 0xF : second >> 4) : second);
+            x += first;
             continue;
         }
         switch (second) {
@@ -287,8 +300,9 @@ bool Job::readRle()
             if (!in.has(at, bytes))
                 return fail("its BMP run-length data is cut short");
             const std::uint8_t* literal = in.at(at);
-            for (std::uint32_t i = 0; i < second; ++i, ++x)
-                putIndex(row(y), x, four ? (i % 2 ? literal[i / 2] & 0xF : literal[i / 2] >> 4) : literal[i]);
+            for (std::uint32_t i = 0; paint && i < second; ++i)
+                putIndex(row(y), x + i, four ? (i % 2 ? literal[i / 2] & 0xF : literal[i / 2] >> 4) : literal[i]);
+            x += second;
             at += (bytes + 1) & ~std::size_t(1);
             break;
         }
@@ -316,16 +330,16 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Image& image, std::st
         return false;
     if (h.dataOffset >= size)
         return job.fail("its BMP pixel data lies past the end of the file");
-    // Plain pixels: the file must hold them all before anything is allocated.
-    if (!rle && h.width > 0 && h.height != 0) {
-        const std::uint64_t stride = (std::uint64_t(h.width) * h.bitCount + 31) / 32 * 4;
-        const std::uint64_t rows = std::uint64_t(height);
-        if (stride * rows > size)
-            return job.fail("its BMP file holds fewer pixels than its header claims");
-    }
+    // The data must be whole before the pixels are allocated.
+    job.width = std::uint32_t(h.width);
+    job.height = std::uint32_t(height);
+    if (rle && !job.readRle(false))
+        return false;
+    if (!rle && !job.holdsPlainRows())
+        return job.fail("its BMP file holds fewer pixels than its header claims");
     if (!allocate(image, h.width, height, layout, limits, why))
         return false;
-    return rle ? job.readRle() : job.readPlain();
+    return rle ? job.readRle(true) : job.readPlain();
 }
 
 } // namespace images

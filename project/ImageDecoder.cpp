@@ -31,23 +31,49 @@ std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, co
     return {};
 }
 
-bool allocate(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
-              std::string& why)
+bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
+                std::string& why)
 {
     why = checkSize(width, height, layout, limits);
     if (!why.empty())
         return false;
-    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * bytesPerPixel(layout);
-    try {
-        image.pixels.assign(bytes, 0);
-    } catch (const std::bad_alloc&) {
-        why = "there is not enough memory for its pixels";
-        return false;
-    }
     image.width = std::uint32_t(width);
     image.height = std::uint32_t(height);
     image.layout = layout;
+    image.pixels.clear();
+    image.pixels.shrink_to_fit();
     return true;
+}
+
+std::uint8_t* growToRow(Image& image, std::uint32_t y, std::string& why)
+{
+    const std::size_t stride = std::size_t(image.width) * bytesPerPixel(image.layout);
+    const std::size_t needed = (std::size_t(y) + 1) * stride;
+    if (needed > image.pixels.size()) {
+        // Capacities run full / 2^k, so each step at least doubles and the
+        // last one (to full) starts from at most half: copying stays below
+        // the image's size and a complete image ends with no spare capacity.
+        constexpr std::size_t kSmallest = 1u << 20;
+        if (needed > image.pixels.capacity()) {
+            std::size_t capacity = stride * image.height;
+            while (capacity / 2 >= needed && capacity / 2 >= kSmallest)
+                capacity /= 2;
+            try {
+                image.pixels.reserve(capacity);
+            } catch (const std::bad_alloc&) {
+                why = "there is not enough memory for its pixels";
+                return nullptr;
+            }
+        }
+        image.pixels.resize(needed, 0);
+    }
+    return image.pixels.data() + std::size_t(y) * stride;
+}
+
+bool allocate(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
+              std::string& why)
+{
+    return startImage(image, width, height, layout, limits, why) && growToRow(image, image.height - 1, why);
 }
 
 bool decodeImage(const std::uint8_t* data, std::size_t size, Image& image, std::string& why, const Limits& limits)

@@ -43,8 +43,20 @@ struct Image {
 //! "" when width x height pixels of layout are within the limits, else why not.
 std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, const Limits& limits);
 
-//! Sizes image for width x height pixels of layout if the limits allow;
-//! else false with why (nothing allocated).
+//! Sets image to width x height pixels of layout, none of them stored yet, if
+//! the limits allow; else false with why.
+bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
+                std::string& why);
+
+//! Row y (below its height) of an image begun by startImage, its storage
+//! grown to hold rows 0..y (rows new to it are zero). Storage follows the rows
+//! a decoder reaches, so a file that ends early costs about what its data
+//! produced, not the size its header declares. nullptr, with why, when memory
+//! runs out.
+std::uint8_t* growToRow(Image& image, std::uint32_t y, std::string& why);
+
+//! startImage with every row stored at once: for data already known to fill
+//! the image.
 bool allocate(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
               std::string& why);
 

@@ -83,7 +83,7 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.do_fancy_upsampling = FALSE;
-    if (!allocate(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why))
+    if (!startImage(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why))
         return false;
     jpeg_start_decompress(&info);
     if (info.output_width != job.image->width || info.output_height != job.image->height ||
@@ -91,11 +91,13 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
         *job.why = "its JPEG pixel layout is not supported";
         return false;
     }
-    const std::size_t stride = std::size_t(info.output_width) * 3;
     if (cmyk)
         job.cmykRow.resize(std::size_t(info.output_width) * 4);
+    // The pixels grow only as scanlines arrive.
     while (info.output_scanline < info.output_height) {
-        std::uint8_t* row = job.image->pixels.data() + info.output_scanline * stride;
+        std::uint8_t* row = growToRow(*job.image, info.output_scanline, *job.why);
+        if (!row)
+            return false;
         JSAMPROW target = cmyk ? job.cmykRow.data() : row;
         if (jpeg_read_scanlines(&info, &target, 1) != 1) {
             *job.why = "its JPEG data ends early";

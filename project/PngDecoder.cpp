@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace images {
 namespace {
@@ -20,7 +19,6 @@ struct PngJob {
     const Limits* limits;
     Image* image;
     std::string* why;
-    std::vector<png_bytep> rows;
     char message[200];
 };
 
@@ -76,23 +74,27 @@ bool run(PngJob& job, png_structp png, png_infop info)
     png_set_gamma(png, 2.2, gamma);
     if (alpha)
         png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     const Layout layout = alpha ? Layout::Bgra : Layout::Rgb;
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!allocate(*job.image, width, height, layout, *job.limits, *job.why))
+    if (!startImage(*job.image, width, height, layout, *job.limits, *job.why))
         return false;
-    const std::size_t stride = std::size_t(width) * bytesPerPixel(layout);
-    if (png_get_rowbytes(png, info) != stride) {
+    if (png_get_rowbytes(png, info) != std::size_t(width) * bytesPerPixel(layout)) {
         *job.why = "its PNG pixel layout is not supported";
         return false;
     }
-    job.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        job.rows[y] = job.image->pixels.data() + y * stride;
-    png_read_image(png, job.rows.data());
+    // Row by row, so the pixels grow only as the data delivers rows; an
+    // interlaced image's later passes fill in the rows its first one reached.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_bytep row = growToRow(*job.image, y, *job.why);
+            if (!row)
+                return false;
+            png_read_row(png, row, nullptr);
+        }
     png_read_end(png, nullptr);
     return true;
 }
@@ -110,7 +112,7 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& image, std::st
         if (!why.empty())
             return false;
     }
-    PngJob job{data, size, 0, &limits, &image, &why, {}, {}};
+    PngJob job{data, size, 0, &limits, &image, &why, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

@@ -11,13 +11,18 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +204,42 @@ Bytes pngOf(png_uint_32 format, png_uint_32 w, png_uint_32 h)
     return out;
 }
 
+// An RGB PNG of noise written row by row by libpng (rows counted over every
+// pass of an interlaced one). With fewer rows than the image needs, the file stops
+// after their flushed data, with no end.
+Bytes writtenPng(png_uint_32 w, png_uint_32 h, bool interlaced, png_uint_32 rows = ~0u)
+{
+    Bytes out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<Bytes*>(png_get_io_ptr(p))->insert(static_cast<Bytes*>(png_get_io_ptr(p))->end(), data,
+                                                            data + n);
+        },
+        [](png_structp) {});
+    png_set_compression_buffer_size(png, 1024); // small IDAT chunks, so a cut file has some
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const png_uint_32 all = h * png_uint_32(png_set_interlace_handling(png));
+    Bytes row(std::size_t(w) * 3);
+    for (png_uint_32 i = 0; i < std::min(rows, all); ++i) {
+        const png_uint_32 y = i % h;
+        for (png_uint_32 x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = std::uint8_t((x * 2654435761u + y * 40503u + unsigned(c) * 97u) >> 13);
+        png_write_row(png, row.data());
+    }
+    if (rows >= all)
+        png_write_end(png, nullptr);
+    else
+        png_write_flush(png);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 class ImageDecoderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -317,6 +358,7 @@ TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
     };
     for (const auto& c : pngs)
         expectSameAsEngine(c.name, c.bytes, c.bytes, "x.png");
+    expectSameAsEngine("interlaced RGB", writtenPng(19, 13, true), writtenPng(19, 13, false), "x.png");
 
     const Bytes jpeg = engineJpeg();
     ASSERT_GT(jpeg.size(), 400u);
@@ -422,5 +464,129 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         std::string why;
         EXPECT_FALSE(images::decodeImage(c.bytes.data(), c.bytes.size(), image, why)) << c.name;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+}
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct CappedDecode {
+    bool decoded = false;
+    std::string why;
+    bool capHolds = false; // the cap refused an allocation of the declared size
+};
+
+// Decodes in a child process whose address space is capped a little above
+// what it already uses, so a decoder that allocated the declared size up
+// front cannot (it would say there is not enough memory).
+CappedDecode decodeUnderCap(const Bytes& bytes, std::size_t declaredBytes)
+{
+    constexpr std::size_t kHeadroom = 256u << 20;
+    CappedDecode result;
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return result;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::size_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t cap = pages * std::size_t(::sysconf(_SC_PAGESIZE)) + kHeadroom;
+        const rlimit limit{cap, cap};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        images::Image image;
+        std::string why;
+        const bool decoded = images::decodeImage(bytes.data(), bytes.size(), image, why);
+        void* whole = std::malloc(declaredBytes);
+        const std::string report = std::string(decoded ? "1" : "0") + (whole ? "0" : "1") + why;
+        std::free(whole);
+        const bool written = ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, std::size_t(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.size() < 2) {
+        result.why = "the decoding process failed (status " + std::to_string(status) + ")";
+        return result;
+    }
+    result.decoded = report[0] == '1';
+    result.capHolds = report[1] == '1';
+    result.why = report.substr(2);
+    return result;
+}
+
+} // namespace
+
+// Little data declaring a huge image (each under the pixel limit): refused for
+// the data, with no more memory than the data could fill.
+TEST_F(ImageDecoderTest, HugeImagesWithLittleDataAreRefusedBeforeTheirPixelsAreAllocated)
+{
+    constexpr std::int32_t kSide = 18000; // 18000 x 18000 RGB: 927 MiB of pixels
+
+    Bmp plain = trueColourBmp(24);
+    plain.width = plain.height = kSide;
+    Bmp rle = rleBmp(8);
+    rle.width = rle.height = kSide;
+    rle.data = {255, 3, 255, 4}; // two runs, then the data ends
+    Bmp skipping = rleBmp(4);
+    skipping.width = skipping.height = kSide;
+    skipping.data.clear();
+    for (int i = 0; i < kSide / 255; ++i) // deltas to the last rows, then the data ends
+        skipping.data.insert(skipping.data.end(), {0, 2, 0, 255});
+    skipping.data.insert(skipping.data.end(), {8, 0x12});
+
+    const Bytes jpeg = engineJpeg();
+    const std::size_t sof = findMarker(jpeg, 0xC0);
+    ASSERT_TRUE(sof);
+    const std::uint8_t hi = kSide >> 8, lo = kSide & 0xFF;
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* why;
+    } cases[] = {
+        {"24-bit BMP with three rows", plain.bytes(), "fewer pixels than its header claims"},
+        {"RLE8 BMP cut after two runs", rle.bytes(), "run-length data is cut short"},
+        {"RLE4 BMP cut after deltas to its last rows", skipping.bytes(), "run-length data is cut short"},
+        {"PNG cut after 2 rows", writtenPng(kSide, kSide, false, 2), "PNG data is damaged (the file ends early)"},
+        {"interlaced PNG cut in its first pass", writtenPng(kSide, kSide, true, 40),
+         "PNG data is damaged (the file ends early)"},
+        {"JPEG with the scan of a 33 x 17 one", with(jpeg, sof + 5, {hi, lo, hi, lo}), "JPEG data is damaged"},
+    };
+    const std::size_t declared = std::size_t(kSide) * kSide * 3;
+    for (const auto& c : cases) {
+        ASSERT_LT(c.bytes.size(), 200000u) << c.name;
+        // The address-space cap cannot work beside the sanitizers' huge
+        // reservations: there the refusal alone is checked.
+        if (kSanitized) {
+            images::Image image;
+            std::string why;
+            EXPECT_FALSE(images::decodeImage(c.bytes.data(), c.bytes.size(), image, why)) << c.name;
+            EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+            EXPECT_LT(image.pixels.capacity(), declared / 16) << c.name;
+            continue;
+        }
+        const CappedDecode result = decodeUnderCap(c.bytes, declared);
+        EXPECT_TRUE(result.capHolds) << c.name << ": the cap let the declared size through";
+        EXPECT_FALSE(result.decoded) << c.name;
+        EXPECT_NE(result.why.find(c.why), std::string::npos) << c.name << ": " << result.why;
     }
 }
