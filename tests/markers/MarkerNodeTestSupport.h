@@ -1,8 +1,9 @@
 #pragma once
 
-// A headless App for the marker-node tests: a stand-in canvas with a 2 x 2
-// box, seen by an orthographic camera at 100 pixels per world unit, world
-// (0, 0) at pixel (640, 512), y up.
+// A headless App for the tests of the nodes laid over a canvas (control
+// points, markers): a stand-in canvas with a 2 x 2 box, seen by an
+// orthographic camera at 100 pixels per world unit, world (0, 0) at pixel
+// (640, 512), y up (the App's null device is 1280 x 1024).
 
 #include "app/App.h"
 #include "app/PropertyStore.h"
@@ -46,11 +47,7 @@ protected:
         scene_ = App::instance().device()->getSceneManager();
         canvas_ = new StandInCanvas(scene_->getRootSceneNode(), scene_);
         canvas_->drop();
-        irr::scene::ICameraSceneNode* camera =
-            scene_->addCameraSceneNode(nullptr, irr::core::vector3df(0, 0, -10), irr::core::vector3df(0, 0, 0));
-        irr::core::matrix4 projection;
-        projection.buildProjectionMatrixOrthoLH(12.8f, 10.24f, 1.f, 100.f);
-        camera->setProjectionMatrix(projection, true);
+        lookAlong(irr::core::vector3df(0, 0, 1));
     }
     void TearDown() override
     {
@@ -58,16 +55,33 @@ protected:
         App::instance().device()->getGUIEnvironment()->clear();
     }
 
+    //! Makes the active camera an orthographic one 10 units back from the
+    //! origin, looking along direction; settle() brings it into effect.
+    void lookAlong(const irr::core::vector3df& direction)
+    {
+        irr::scene::ICameraSceneNode* camera = scene_->addCameraSceneNode(
+            nullptr, irr::core::vector3df(0, 0, 0) - direction * 10, irr::core::vector3df(0, 0, 0));
+        irr::core::matrix4 projection;
+        projection.buildProjectionMatrixOrthoLH(12.8f, 10.24f, 1.f, 100.f);
+        camera->setProjectionMatrix(projection, true);
+    }
+
     //! Brings positions and the camera's frustum up to date.
     void settle() { scene_->drawAll(); }
 
+    //! The pixel over a world point, seen along z.
+    static irr::core::position2di pixelOf(const irr::core::vector2df& p)
+    {
+        return {static_cast<irr::s32>(640 + 100 * p.X), static_cast<irr::s32>(512 - 100 * p.Y)};
+    }
+    static void moveMouse(const irr::core::position2di& at)
+    {
+        mouseState().x = at.X;
+        mouseState().y = at.Y;
+    }
     //! Puts the cursor over a world point (the node planes sit in front of z 0,
     //! which an orthographic view along z does not change).
-    static void moveMouseTo(const irr::core::vector2df& p)
-    {
-        mouseState().x = static_cast<irr::s32>(640 + 100 * p.X);
-        mouseState().y = static_cast<irr::s32>(512 - 100 * p.Y);
-    }
+    static void moveMouseTo(const irr::core::vector2df& p) { moveMouse(pixelOf(p)); }
 
     static void expectNear(const irr::core::vector2df& actual, const irr::core::vector2df& expected,
                            const std::string& what, float tolerance = 1e-4f)
