@@ -6,6 +6,7 @@
 // (640, 512), y up (the App's null device is 1280 x 1024).
 
 #include "app/App.h"
+#include "app/DispatchableParam.h"
 #include "app/PropertyStore.h"
 #include "tools/MouseState.h"
 
@@ -15,9 +16,11 @@
 #include <ISceneNode.h>
 #include <IrrlichtDevice.h>
 
+#include <boost/signals2/connection.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 //! The canvas's part for a marker node: its parent with a 2 x 2 box.
 class StandInCanvas : public irr::scene::ISceneNode {
@@ -92,4 +95,51 @@ protected:
 
     irr::scene::ISceneManager* scene_ = nullptr;
     StandInCanvas* canvas_ = nullptr;
+};
+
+//! One marker node of type Node under the stand-in canvas at depth z, bent by
+//! a known morph, 100 pixels a canvas unit, its moved_ and changed_ counted.
+template <class Node>
+class MarkerNodeFixture : public MarkerNodeTest {
+protected:
+    using Morph = irr::core::vector2df (*)(const irr::core::vector2df&);
+
+    MarkerNodeFixture(irr::f32 z, Morph morph)
+        : z_(z)
+        , morph_(morph)
+    {
+    }
+
+    void SetUp() override
+    {
+        MarkerNodeTest::SetUp();
+        node_ = Node::create(canvas_, scene_);
+        node_->setPosition(irr::core::vector3df(0, 0, z_));
+        node_->drop();
+        settle();
+        using irr::core::vector2df;
+        held_.push_back(node_->morphPoint_.connect(morph_));
+        held_.push_back(node_->canvasToPixel_.connect([](const vector2df& p) { return p * 100.f; }));
+        held_.push_back(node_->pixelToCanvas_.connect([](const vector2df& p) { return p / 100.f; }));
+        held_.push_back(node_->moved_.connect([this] { ++moved_; }));
+        held_.push_back(node_->changed_.connect([this] { ++changed_; }));
+    }
+    void TearDown() override
+    {
+        held_.clear();
+        MarkerNodeTest::TearDown();
+    }
+
+    DispatchableParamBase* hook(const wchar_t* name) const { return node_->find(name); }
+    //! The per-frame pick hitting the node at a local point.
+    void pickAt(const irr::core::vector2df& p) { node_->onPick({}, irr::core::vector3df(p.X, p.Y, z_), {}); }
+
+    Node* node_ = nullptr;
+    int moved_ = 0;
+    int changed_ = 0;
+    std::vector<boost::signals2::scoped_connection> held_;
+
+private:
+    irr::f32 z_;
+    Morph morph_;
 };
