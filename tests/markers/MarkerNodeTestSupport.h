@@ -7,7 +7,7 @@
 
 #include "app/App.h"
 #include "app/DispatchableParam.h"
-#include "app/PropertyStore.h"
+#include "tests/app/HeadlessAppTest.h"
 #include "tools/MouseState.h"
 
 #include <ICameraSceneNode.h>
@@ -36,15 +36,8 @@ private:
     irr::core::aabbox3df box_{-1, -1, -0.01f, 1, 1, 0.01f};
 };
 
-class MarkerNodeTest : public ::testing::Test {
+class MarkerNodeTest : public HeadlessAppTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        PropertyStore::instance().setString(L"app.path", L".");
-        ASSERT_TRUE(App::instance().init(irr::video::EDT_NULL));
-    }
-    static void TearDownTestSuite() { App::instance().releaseDevice(); }
-
     void SetUp() override
     {
         scene_ = App::instance().device()->getSceneManager();
