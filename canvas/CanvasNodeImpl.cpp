@@ -12,6 +12,7 @@
 #include "markers/CanvasAttributeRenderer.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
+#include "markers/SceneNodeSupport.h"
 #include "platform/SceneNodeOwner.h"
 #include "project/ImageSourceManager.h"
 #include "project/TextureProxy.h"
@@ -227,12 +228,7 @@ void CanvasNodeImpl::fillTable()
 
 // Engine scene node.
 
-void CanvasNodeImpl::OnRegisterSceneNode()
-{
-    if (IsVisible)
-        SceneManager->registerNodeForRendering(this, irr::scene::ESNRP_TRANSPARENT);
-    ISceneNode::OnRegisterSceneNode();
-}
+void CanvasNodeImpl::OnRegisterSceneNode() { registerInTransparentPass(*this); }
 
 void CanvasNodeImpl::OnAnimate(irr::u32 timeMs)
 {

@@ -5,13 +5,11 @@
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
 #include "markers/CanvasAttributeRenderer.h"
+#include "markers/SceneNodeSupport.h"
 #include "project/SymbolRegistry.h"
 #include "tools/ToolEvents.h"
 #include "tools/VelmoStateMachine.h"
 
-#include <ISceneManager.h>
-#include <ITriangleSelector.h>
-#include <IVideoDriver.h>
 
 #include <algorithm>
 
@@ -60,12 +58,7 @@ ControlPointNodeImpl::~ControlPointNodeImpl() = default;
 
 void ControlPointNodeImpl::registerKeys()
 {
-    if (SceneManager) {
-        irr::scene::ITriangleSelector* selector = SceneManager->createTriangleSelectorFromBoundingBox(this);
-        setTriangleSelector(selector);
-        selector->drop();
-    }
-    setNode(this);
+    joinPickByBoundingBox(*this, *this);
 
     NamedAccess& table = *this;
     table[L"control_selection_list"] = &selectionHook_;
@@ -173,12 +166,7 @@ void ControlPointNodeImpl::exportControls(std::vector<ControlPair>& out) const
 
 // Engine scene node ---------------------------------------------------------
 
-void ControlPointNodeImpl::OnRegisterSceneNode()
-{
-    if (IsVisible)
-        SceneManager->registerNodeForRendering(this, irr::scene::ESNRP_TRANSPARENT);
-    ISceneNode::OnRegisterSceneNode();
-}
+void ControlPointNodeImpl::OnRegisterSceneNode() { registerInTransparentPass(*this); }
 
 void ControlPointNodeImpl::OnAnimate(irr::u32 timeMs)
 {
@@ -198,22 +186,14 @@ void ControlPointNodeImpl::render()
     controls_.Accept(renderer);
     symbols_.Accept(renderer);
 
-    if (DebugDataVisible & irr::scene::EDS_BBOX) {
-        irr::video::IVideoDriver* driver = SceneManager->getVideoDriver();
-        irr::video::SMaterial material;
-        material.Lighting = false;
-        material.EmissiveColor = irr::video::SColor(0xffffffff);
-        driver->setMaterial(material);
-        driver->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation);
-        driver->draw3DBox(pointBounds_.padded, irr::video::SColor(0xff800000));
-        driver->draw3DBox(pointBounds_.tight, irr::video::SColor(0xff000080));
-    }
+    irr::video::SMaterial material;
+    material.Lighting = false;
+    material.EmissiveColor = irr::video::SColor(0xffffffff);
+    drawDebugBoxes(*this, material, pointBounds_.padded, irr::video::SColor(0xff800000), pointBounds_.tight,
+                   irr::video::SColor(0xff000080));
 }
 
-const irr::core::aabbox3df& ControlPointNodeImpl::getBoundingBox() const
-{
-    return Parent ? Parent->getBoundingBox() : noParentBox_;
-}
+const irr::core::aabbox3df& ControlPointNodeImpl::getBoundingBox() const { return parentBoundingBox(*this); }
 
 irr::video::SMaterial& ControlPointNodeImpl::getMaterial(irr::u32) { return material_; }
 
@@ -577,11 +557,4 @@ void ControlPointNodeImpl::ControlSymbolCandidateHook::attach(AccessorType& acce
     const ControlPointNodeImpl* node = owner();
     connect(accessor.get_, [node](unsigned long index) { return node->symbolCandidate(index); });
     connect(accessor.size_, [node] { return static_cast<unsigned long>(node->symbolCandidateCount()); });
-}
-
-void ControlPointNodeImpl::NamedAccessHook::attach(AccessorType& accessor)
-{
-    ControlPointNodeImpl* node = owner();
-    connectTarget(accessor.target_);
-    connect(accessor.lookup_, [node](const std::wstring& name) { return node->find(name); });
 }

@@ -2,7 +2,7 @@
 
 #include "app/ListAccessor.h"
 #include "app/NamedAccess.h"
-#include "app/NamedAccessorAccessor.h"
+#include "app/NamedAccessHook.h"
 #include "app/NodeHook.h"
 #include "canvas/ControlPointNode.h"
 #include "canvas/ThinPlateSplineMorpher.h"
@@ -295,9 +295,8 @@ public:
         using SelectorHook::SelectorHook;
     };
 
-    struct NamedAccessHook : NodeHook<NamedAccessHook, NamedAccessorAccessor, ControlPointNodeImpl> {
-        using NodeHook::NodeHook;
-        void attach(AccessorType& accessor);
+    struct NamedAccessHook : NamedAccessHookOf<NamedAccessHook, ControlPointNodeImpl> {
+        using NamedAccessHookOf::NamedAccessHookOf;
     };
 
 private:
@@ -318,7 +317,6 @@ private:
     irr::core::vector2df dragCurrent_;
     std::vector<DragRecord> dragRecords_;
     irr::video::SMaterial material_;
-    irr::core::aabbox3df noParentBox_{0, 0, 0, 0, 0, 0};
 
     // After the data they reach, so they are destroyed (and disconnected) first.
     ControlSelectionHook selectionHook_{this};

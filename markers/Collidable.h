@@ -18,7 +18,8 @@ namespace irr::scene { class ISceneNode; }
 //!   engine constructor its pick id: canvas 4, control points 8, point
 //!   markers 16, grid marker 32 (the registry's masks select by these bits);
 //! - gives itself a triangle selector (the engine's ray test skips nodes
-//!   without one) and then calls setNode(this);
+//!   without one) and then calls setNode(this) (joinPickByBoundingBox in
+//!   markers/SceneNodeSupport.h does both, with a bounding-box selector);
 //! - overrides onPick: converts the hit point into its own local
 //!   coordinates, lets its attribute accept a CanvasAttributePicker there,
 //!   and posts cev::EvFocused with its named-access hook.

@@ -3,12 +3,10 @@
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
 #include "markers/CanvasAttributeRenderer.h"
+#include "markers/SceneNodeSupport.h"
 #include "tools/ToolEvents.h"
 #include "tools/VelmoStateMachine.h"
 
-#include <ISceneManager.h>
-#include <ITriangleSelector.h>
-#include <IVideoDriver.h>
 #include <SMaterial.h>
 
 #include <algorithm>
@@ -33,12 +31,7 @@ GridMarkerNodeImpl::~GridMarkerNodeImpl() = default;
 
 void GridMarkerNodeImpl::registerHooks()
 {
-    if (SceneManager) {
-        irr::scene::ITriangleSelector* selector = SceneManager->createTriangleSelectorFromBoundingBox(this);
-        setTriangleSelector(selector);
-        selector->drop();
-    }
-    setNode(this);
+    joinPickByBoundingBox(*this, *this);
 
     NamedAccess& table = *this;
     table[L"move.gmarker"] = &mover_;
@@ -84,12 +77,7 @@ void GridMarkerNodeImpl::copyFrom(const GridMarkerNode* other)
 
 // Engine scene node -----------------------------------------------------------
 
-void GridMarkerNodeImpl::OnRegisterSceneNode()
-{
-    if (IsVisible)
-        SceneManager->registerNodeForRendering(this, irr::scene::ESNRP_TRANSPARENT);
-    ISceneNode::OnRegisterSceneNode();
-}
+void GridMarkerNodeImpl::OnRegisterSceneNode() { registerInTransparentPass(*this); }
 
 void GridMarkerNodeImpl::render()
 {
@@ -99,21 +87,13 @@ void GridMarkerNodeImpl::render()
     grid_.Accept(renderer);
     subGrid_.Accept(renderer);
 
-    if (DebugDataVisible & irr::scene::EDS_BBOX) {
-        irr::video::IVideoDriver* driver = SceneManager->getVideoDriver();
-        irr::video::SMaterial material;
-        material.Lighting = false;
-        driver->setMaterial(material);
-        driver->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation);
-        driver->draw3DBox(volume_.tight, irr::video::SColor(0xff800000));
-        driver->draw3DBox(volume_.padded, irr::video::SColor(0xff000080));
-    }
+    irr::video::SMaterial material;
+    material.Lighting = false;
+    drawDebugBoxes(*this, material, volume_.tight, irr::video::SColor(0xff800000), volume_.padded,
+                   irr::video::SColor(0xff000080));
 }
 
-const irr::core::aabbox3df& GridMarkerNodeImpl::getBoundingBox() const
-{
-    return Parent ? Parent->getBoundingBox() : noParentBox_;
-}
+const irr::core::aabbox3df& GridMarkerNodeImpl::getBoundingBox() const { return parentBoundingBox(*this); }
 
 // Pick ------------------------------------------------------------------------
 

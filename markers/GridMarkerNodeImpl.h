@@ -183,7 +183,6 @@ private:
     std::weak_ptr<GridEdge> grabbedHorizontal_;
     std::weak_ptr<GridEdge> grabbedVertical_;
     bool active_ = false;
-    irr::core::aabbox3df noParentBox_{0, 0, 0, 0, 0, 0};
 
     // After the data they reach, so they are destroyed (and disconnected) first.
     NamedAccessHook namedAccessHook_{this};

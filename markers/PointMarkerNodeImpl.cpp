@@ -3,13 +3,11 @@
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
 #include "markers/CanvasAttributeRenderer.h"
+#include "markers/SceneNodeSupport.h"
 #include "project/SymbolRegistry.h"
 #include "tools/ToolEvents.h"
 #include "tools/VelmoStateMachine.h"
 
-#include <ISceneManager.h>
-#include <ITriangleSelector.h>
-#include <IVideoDriver.h>
 
 #include <algorithm>
 
@@ -33,12 +31,7 @@ PointMarkerNodeImpl::~PointMarkerNodeImpl() = default;
 
 void PointMarkerNodeImpl::registerHooks()
 {
-    if (SceneManager) {
-        irr::scene::ITriangleSelector* selector = SceneManager->createTriangleSelectorFromBoundingBox(this);
-        setTriangleSelector(selector);
-        selector->drop();
-    }
-    setNode(this);
+    joinPickByBoundingBox(*this, *this);
 
     NamedAccess& table = *this;
     table[L"move.pmarker"] = &mover_;
@@ -121,12 +114,7 @@ void PointMarkerNodeImpl::copyFrom(const PointMarkerNode* other)
 
 // Engine scene node -----------------------------------------------------------
 
-void PointMarkerNodeImpl::OnRegisterSceneNode()
-{
-    if (IsVisible)
-        SceneManager->registerNodeForRendering(this, irr::scene::ESNRP_TRANSPARENT);
-    ISceneNode::OnRegisterSceneNode();
-}
+void PointMarkerNodeImpl::OnRegisterSceneNode() { registerInTransparentPass(*this); }
 
 void PointMarkerNodeImpl::OnAnimate(irr::u32 timeMs)
 {
@@ -146,21 +134,13 @@ void PointMarkerNodeImpl::render()
     markers_.Accept(renderer);
     symbols_.Accept(renderer);
 
-    if (DebugDataVisible & irr::scene::EDS_BBOX) {
-        irr::video::IVideoDriver* driver = SceneManager->getVideoDriver();
-        irr::video::SMaterial material;
-        material.Lighting = false;
-        driver->setMaterial(material);
-        driver->setTransform(irr::video::ETS_WORLD, AbsoluteTransformation);
-        driver->draw3DBox(volume_.tight, irr::video::SColor(0xff800000));
-        driver->draw3DBox(volume_.padded, irr::video::SColor(0xff000080));
-    }
+    irr::video::SMaterial material;
+    material.Lighting = false;
+    drawDebugBoxes(*this, material, volume_.tight, irr::video::SColor(0xff800000), volume_.padded,
+                   irr::video::SColor(0xff000080));
 }
 
-const irr::core::aabbox3df& PointMarkerNodeImpl::getBoundingBox() const
-{
-    return Parent ? Parent->getBoundingBox() : noParentBox_;
-}
+const irr::core::aabbox3df& PointMarkerNodeImpl::getBoundingBox() const { return parentBoundingBox(*this); }
 
 // Pick ------------------------------------------------------------------------
 

@@ -183,7 +183,6 @@ private:
     bool labelsShown_ = false;
     PaddedBoundingBox volume_;
     irr::video::SMaterial material_;
-    irr::core::aabbox3df noParentBox_{0, 0, 0, 0, 0, 0};
 
     // After the data they reach, so they are destroyed (and disconnected) first.
     NamedAccessHook namedAccessHook_{this};

@@ -3,13 +3,11 @@
 #include "app/DispatchableParam.h"
 #include "tools/PropertyDialog.h"
 
-#include <cstdint>
 #include <memory>
 
 class ComboBoxAdaptor;
 class EditBoxAdaptor;
 class NamedAccessorAccessor;
-class ToolDialogAdaptor;
 
 //! The property dialog of the "canvas" edit type: the source and target image
 //! of a canvas, chosen among the images it offers, and its size in pixels.
@@ -26,10 +24,6 @@ public:
     //! from 1 to maxSide, the size. A refused size is logged on "TOOL" and the
     //! fields show the canvas's size again.
     void apply(NamedAccessorAccessor& target);
-    void hide() { setWindowVisible(window_, false); }
-    void show() { setWindowVisible(window_, true); }
-    void prepare(NamedAccessorAccessor&) {}
-    std::int64_t query() const { return dialogId_; }
     //! The window binding and the combo boxes' changed_.
     void bindGui();
 
@@ -37,7 +31,6 @@ public:
     std::shared_ptr<ComboBoxAdaptor> targetCombo_;
     std::shared_ptr<EditBoxAdaptor> widthEdit_;
     std::shared_ptr<EditBoxAdaptor> heightEdit_;
-    std::shared_ptr<ToolDialogAdaptor> window_;
 
 private:
     void showSize(NamedAccessorAccessor& target);

@@ -3,12 +3,10 @@
 #include "app/DispatchableParam.h"
 #include "tools/PropertyDialog.h"
 
-#include <cstdint>
 #include <memory>
 
 class EditBoxAdaptor;
 class NamedAccessorAccessor;
-class ToolDialogAdaptor;
 
 //! The property dialog of the "gmarker" edit type: moves the selected lines of
 //! a grid marker to a typed pixel coordinate, x for vertical lines and y for
@@ -24,14 +22,9 @@ public:
     //! the lines that need it unchanged (logged); after any refusal the boxes
     //! show the first selected line again.
     void apply(NamedAccessorAccessor& target);
-    void hide() { setWindowVisible(window_, false); }
-    void show() { setWindowVisible(window_, true); }
-    void prepare(NamedAccessorAccessor&) {}
-    std::int64_t query() const { return dialogId_; }
     //! The window binding.
     void bindGui() { bindWindow(window_); }
 
     std::shared_ptr<EditBoxAdaptor> xEdit_;
     std::shared_ptr<EditBoxAdaptor> yEdit_;
-    std::shared_ptr<ToolDialogAdaptor> window_;
 };

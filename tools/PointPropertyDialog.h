@@ -3,13 +3,11 @@
 #include "app/DispatchableParam.h"
 #include "tools/PropertyDialog.h"
 
-#include <cstdint>
 #include <memory>
 
 class ComboBoxAdaptor;
 class EditBoxAdaptor;
 class NamedAccessorAccessor;
-class ToolDialogAdaptor;
 
 //! The property dialog of the "origin", "dest" and "pmarker" edit types: the
 //! pixel position and the symbol of the node's first selected point. The keys
@@ -25,15 +23,10 @@ public:
     //! first selected point. A position that is not a finite float writes
     //! nothing: it is logged on "TOOL" and the fields show the point again.
     void apply(NamedAccessorAccessor& target);
-    void hide() { setWindowVisible(window_, false); }
-    void show() { setWindowVisible(window_, true); }
-    void prepare(NamedAccessorAccessor&) {}
-    std::int64_t query() const { return dialogId_; }
     //! The window binding and the symbol box's changed_.
     void bindGui();
 
     std::shared_ptr<EditBoxAdaptor> xEdit_;
     std::shared_ptr<EditBoxAdaptor> yEdit_;
     std::shared_ptr<ComboBoxAdaptor> symbolCombo_;
-    std::shared_ptr<ToolDialogAdaptor> window_;
 };

@@ -51,6 +51,16 @@ public:
     //! A combo box's new selection takes effect only on Apply: nothing to do.
     void onComboChanged(irr::gui::IGUIComboBox*) {}
 
+    // What the proxy drives alike in every dialog (refresh and apply are each
+    // dialog's own).
+    void hide() { setWindowVisible(window_, false); }
+    void show() { setWindowVisible(window_, true); }
+    void prepare(NamedAccessorAccessor&) {}
+    std::int64_t query() const { return dialogId_; }
+
+    //! The dialog's window; the main window builder sets it before bindGui().
+    std::shared_ptr<ToolDialogAdaptor> window_;
+
     //! Connections to this dialog's members; they end with the dialog.
     ConnectionHolder& connections() { return connections_; }
 

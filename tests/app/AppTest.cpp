@@ -1,7 +1,7 @@
 #include "app/App.h"
 #include "app/CaptureRequest.h"
 #include "app/MainLoop.h"
-#include "app/PropertyStore.h"
+#include "tests/app/HeadlessAppTest.h"
 
 #include <IrrlichtDevice.h>
 
@@ -17,15 +17,7 @@ irr::SEvent eventOfType(irr::EEVENT_TYPE type)
     return event;
 }
 
-class NullDeviceApp : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        PropertyStore::instance().setString(L"app.path", L".");
-        ASSERT_TRUE(App::instance().init(irr::video::EDT_NULL));
-    }
-    static void TearDownTestSuite() { App::instance().releaseDevice(); }
-};
+class NullDeviceApp : public HeadlessAppTest {};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "markers/CollidableRegistry.h"
 #include "platform/NullDevice.h"
 #include "platform/SceneNodeOwner.h"
+#include "tests/markers/CameraTestSupport.h"
 #include "tools/SelectToolAccessor.h"
 
 #include <ISceneManager.h>
@@ -23,33 +24,19 @@ namespace {
 
 //! A canvas that is only its padded box, with a "select.canvas" hook and a
 //! record of what the manager told it.
-class TestCanvas : public CanvasNode {
+class TestCanvas : public BoxCanvas {
 public:
     TestCanvas(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager, const aabbox3df& box,
                int* deaths)
-        : CanvasNode(parent, manager)
-        , box_(box)
+        : BoxCanvas(parent, manager, box)
         , deaths_(deaths)
     {
-        table_[L"select.canvas"] = &selectHook_;
+        getNamedAccess()[L"select.canvas"] = &selectHook_;
     }
     ~TestCanvas() override { ++*deaths_; }
 
     void setDisplayMode(const irr::s32& mode) override { displayMode = mode; }
     void setEditMode(irr::s32 editType) override { this->editType = editType; }
-    void clearEditMode() override {}
-    void setPixelOrigin(irr::s32) override {}
-    PointMarkerNode* getPointMarkerNode() override { return nullptr; }
-    GridMarkerNode* getGridMarkerNode() override { return nullptr; }
-    ControlPointNode* getControlPointNode() override { return nullptr; }
-    NamedAccess& getNamedAccess() override { return table_; }
-    void refresh() override {}
-    void loadImage(ImageRequest) override {}
-    void setGeometry(const irr::core::rectf&, const irr::core::dimension2di&) override {}
-    void setPixelSize(const irr::core::dimension2di&) override {}
-    void copyFrom(const CanvasNode*) override {}
-    void render() override {}
-    const aabbox3df& getBoundingBox() const override { return box_; }
 
     bool selected = true;
     irr::s32 editType = -1;
@@ -65,9 +52,7 @@ public:
     };
 
 private:
-    aabbox3df box_;
     int* deaths_;
-    NamedAccess table_;
     SelectHook selectHook_{this};
 };
 

@@ -9,14 +9,13 @@
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNodeImpl.h"
 #include "canvas/ControlPointNode.h"
-#include "jotter/Jotter.h"
 #include "project/ImageSourceManager.h"
+#include "tests/jotter/LogCaptureSupport.h"
 
 #include <IrrlichtDevice.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,20 +77,6 @@ protected:
     //! The lines logged on channel while action runs (the channel switched on).
     static std::vector<std::wstring> logged(const char* channel, const std::function<void()>& action)
     {
-        qox::Jotter* jotter = qox::Jotter::Instance();
-        jotter->setChannelEnabled(static_cast<unsigned>(jotter->registerChannel(channel)), true);
-        jotter->setCapturing(true);
-        while (!jotter->frontLine().empty())
-            jotter->popLine();
-        action();
-        const std::wstring field = L" " + std::wstring(channel, channel + std::strlen(channel)) + L" ";
-        std::vector<std::wstring> lines;
-        for (std::wstring line = jotter->frontLine(); !line.empty(); line = jotter->frontLine()) {
-            if (line.find(field) != std::wstring::npos)
-                lines.push_back(line);
-            jotter->popLine();
-        }
-        jotter->setCapturing(false);
-        return lines;
+        return loggedLines(channel, action);
     }
 };

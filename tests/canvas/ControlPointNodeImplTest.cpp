@@ -1,16 +1,12 @@
 #include "canvas/ControlPointNodeImpl.h"
 
-#include "app/App.h"
 #include "app/DoubleDispatcher.h"
-#include "app/PropertyStore.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CollidableRegistry.h"
 #include "project/SymbolRegistry.h"
-#include "tools/MouseState.h"
+#include "tests/markers/MarkerNodeTestSupport.h"
 
-#include <ICameraSceneNode.h>
-#include <IGUIEnvironment.h>
 #include <ISceneManager.h>
 #include <IVideoDriver.h>
 #include <ITriangleSelector.h>
@@ -30,70 +26,23 @@ using irr::core::vector3df;
 
 namespace {
 
-//! The canvas's part for the node: its parent with a 2 x 2 box.
-class StandInCanvas : public irr::scene::ISceneNode {
-public:
-    StandInCanvas(irr::scene::ISceneNode* parent, irr::scene::ISceneManager* manager)
-        : irr::scene::ISceneNode(parent, manager, 4)
-    {
-    }
-    void render() override {}
-    const irr::core::aabbox3df& getBoundingBox() const override { return box_; }
-
-private:
-    irr::core::aabbox3df box_{-1, -1, -0.01f, 1, 1, 0.01f};
-};
-
-//! Screen 1280 x 1024 (the App's null device) seen by an orthographic camera:
-//! 100 pixels per world unit, world (0, 0) at pixel (640, 512), y up. The node
-//! sits under a stand-in canvas at z -0.1, as the canvas places it.
-class ControlPointNodeTest : public ::testing::Test {
+//! The node sits under the stand-in canvas at z -0.1, as the canvas places it.
+class ControlPointNodeTest : public MarkerNodeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        PropertyStore::instance().setString(L"app.path", L".");
-        ASSERT_TRUE(App::instance().init(irr::video::EDT_NULL));
-    }
-    static void TearDownTestSuite() { App::instance().releaseDevice(); }
-
     void SetUp() override
     {
-        scene_ = App::instance().device()->getSceneManager();
-        canvas_ = new StandInCanvas(scene_->getRootSceneNode(), scene_);
-        canvas_->drop();
+        MarkerNodeTest::SetUp();
         node_ = static_cast<ControlPointNodeImpl*>(createControlPointNode(canvas_, scene_));
         node_->setPosition(vector3df(0, 0, -0.1f));
         node_->drop();
-        lookAlong(vector3df(0, 0, 1));
+        settle();
         counts_.push_back(node_->deferredChange_.connect([this] { ++deferred_; }));
         counts_.push_back(node_->changed_.connect([this] { ++changed_; }));
     }
     void TearDown() override
     {
         counts_.clear();
-        scene_->clear();
-        App::instance().device()->getGUIEnvironment()->clear();
-    }
-
-    //! An orthographic camera 10 units back from the origin, looking along direction.
-    void lookAlong(const vector3df& direction)
-    {
-        irr::scene::ICameraSceneNode* camera =
-            scene_->addCameraSceneNode(nullptr, vector3df(0, 0, 0) - direction * 10, vector3df(0, 0, 0));
-        irr::core::matrix4 projection;
-        projection.buildProjectionMatrixOrthoLH(12.8f, 10.24f, 1.f, 100.f);
-        camera->setProjectionMatrix(projection, true);
-        scene_->drawAll(); // positions and the camera's frustum brought up to date
-    }
-
-    static irr::core::position2di pixelOf(const vector2df& p)
-    {
-        return {static_cast<irr::s32>(640 + 100 * p.X), static_cast<irr::s32>(512 - 100 * p.Y)};
-    }
-    static void moveMouse(const irr::core::position2di& at)
-    {
-        mouseState().x = at.X;
-        mouseState().y = at.Y;
+        MarkerNodeTest::TearDown();
     }
 
     //! The per-frame pick hitting the node at a local point.
@@ -120,19 +69,11 @@ protected:
 
     DispatchableParamBase* hook(const wchar_t* name) const { return node_->find(name); }
 
-    irr::scene::ISceneManager* scene_ = nullptr;
-    StandInCanvas* canvas_ = nullptr;
     ControlPointNodeImpl* node_ = nullptr;
     int deferred_ = 0;
     int changed_ = 0;
     std::vector<boost::signals2::scoped_connection> counts_;
 };
-
-void expectNear(const vector2df& actual, const vector2df& expected, const char* what, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(actual.X, expected.X, tolerance) << what;
-    EXPECT_NEAR(actual.Y, expected.Y, tolerance) << what;
-}
 
 } // namespace
 
@@ -362,9 +303,10 @@ TEST_F(ControlPointNodeTest, RaysAlongThePlaneNeitherSelectNorDrag)
         bool camera;
     };
     for (const Case& c : {Case{"camera looking along x", true}, Case{"no active camera", false}}) {
-        if (c.camera)
+        if (c.camera) {
             lookAlong(vector3df(1, 0, 0));
-        else
+            settle();
+        } else
             scene_->setActiveCamera(nullptr);
         node_->clearSelection();
         // Would select the point at the origin if a ray along the plane met it there.

@@ -7,49 +7,15 @@
 // the marker's point, or the vertical line at the same height). Driven by
 // marker-drag.sh.
 
-#include "app/App.h"
-#include "app/MainLoop.h"
-#include "app/StartUp.h"
-#include "canvas/CanvasManager.h"
-#include "canvas/CanvasNode.h"
-#include "markers/CameraManager.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
-#include "platform/CurrentDirectory.h"
-#include "tools/ToolEvents.h"
-#include "tools/VelmoStateMachine.h"
-
-#include <ISceneCollisionManager.h>
-#include <ISceneManager.h>
-#include <ITimer.h>
-#include <IrrlichtDevice.h>
+#include "tests/e2e/DragProgramSupport.h"
 
 #include <functional>
 #include <iostream>
 #include <string>
 
-namespace {
-
-irr::core::position2d<irr::s32> screenOf(irr::scene::ISceneNode& node, const irr::core::vector2df& local)
-{
-    irr::core::vector3df world(local.X, local.Y, 0.f);
-    node.getAbsoluteTransformation().transformVect(world);
-    return App::instance().device()->getSceneManager()->getSceneCollisionManager()
-        ->getScreenCoordinatesFrom3DPosition(world);
-}
-
-//! Runs frames for a while, so the camera's focus animation ends.
-void runFrames(irr::u32 milliseconds)
-{
-    App& app = App::instance();
-    const irr::u32 end = app.device()->getTimer()->getRealTime() + milliseconds;
-    while (app.device()->getTimer()->getRealTime() < end && app.device()->run()) {
-        updateHoverFocus();
-        drawFrame();
-    }
-}
-
-} // namespace
+using drag_program::screenOf;
 
 int main(int argc, char** argv)
 {
@@ -58,15 +24,9 @@ int main(int argc, char** argv)
         std::cerr << "usage: velmo_marker_drag_program pmarker|gmarker" << std::endl;
         return 2;
     }
-    initPathProperties(platform::currentDirectory().value_or(L"."));
-    App& app = App::instance();
-    if (!app.init() || !startUp())
+    std::shared_ptr<CanvasNode> canvas = drag_program::startWithCanvas();
+    if (!canvas)
         return 1;
-    setUpLogChannels();
-
-    CanvasManager& canvases = CanvasManager::instance();
-    std::shared_ptr<CanvasNode> canvas = canvases.createCanvas();
-    canvas->setPixelSize(irr::core::dimension2d<irr::s32>(200, 100));
     auto& markers = dynamic_cast<PointMarkerNodeImpl&>(*canvas->getPointMarkerNode());
     auto& grid = dynamic_cast<GridMarkerNodeImpl&>(*canvas->getGridMarkerNode());
     irr::scene::ISceneNode* node = &markers;
@@ -80,14 +40,7 @@ int main(int argc, char** argv)
         node = &grid;
         tracked = [&grid] { return irr::core::vector2df(grid.line(4).start.X, 0.15f); };
     }
-    canvas->refresh();
-    app.cameraManager()->viewportChanged_(irr::core::rect<irr::s32>(0, 0, 1280, 1024));
-    app.cameraManager()->refresh_();
-    canvases.relayout(nullptr);
-    app.cameraManager()->focusOn_(canvases.getBounds());
-    VelmoStateMachine::instance()->processEvent(tev::EvGoMoveTool());
-    VelmoStateMachine::instance()->processEvent(tev::EvSelectTargetType(std::wstring(kind.begin(), kind.end())));
-    runFrames(1000);
+    drag_program::settleWithMoveTool(*canvas, std::wstring(kind.begin(), kind.end()));
 
     const irr::core::position2d<irr::s32> start = screenOf(*node, tracked());
     std::cout << "START " << start.X << " " << start.Y << std::endl;
@@ -97,8 +50,6 @@ int main(int argc, char** argv)
     if (kind == "gmarker")
         std::cout << "LINES " << grid.lineCount() << " CROSSINGS " << grid.grid().intersections.size() << std::endl;
 
-    canvas.reset();
-    shutDown();
-    app.releaseDevice();
+    drag_program::shutDownWith(canvas);
     return 0;
 }

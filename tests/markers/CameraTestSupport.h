@@ -1,6 +1,6 @@
 #pragma once
 
-// Small stand-ins shared by the camera tests.
+// Small stand-ins shared by the camera and canvas-manager tests.
 
 #include "app/NamedAccess.h"
 #include "canvas/CanvasNode.h"

@@ -23,30 +23,18 @@ namespace {
 //! A known morph standing in for the canvas's.
 vector2df bend(const vector2df& p) { return vector2df(p.X + 0.1f * p.Y, p.Y * 0.5f - 0.2f); }
 
-class GridMarkerNodeTest : public MarkerNodeTest {
+class GridMarkerNodeTest : public MarkerNodeFixture<GridMarkerNodeImpl> {
 protected:
+    GridMarkerNodeTest()
+        : MarkerNodeFixture(-0.2f, &bend)
+    {
+    }
     void SetUp() override
     {
-        MarkerNodeTest::SetUp();
-        node_ = GridMarkerNodeImpl::create(canvas_, scene_);
-        node_->setPosition(vector3df(0, 0, -0.2f));
-        node_->drop();
-        settle();
-        held_.push_back(node_->morphPoint_.connect(&bend));
+        MarkerNodeFixture::SetUp();
         held_.push_back(node_->boundary_.connect([] { return rectf(-1, -1, 1, 1); }));
-        held_.push_back(node_->canvasToPixel_.connect([](const vector2df& p) { return p * 100.f; }));
-        held_.push_back(node_->pixelToCanvas_.connect([](const vector2df& p) { return p / 100.f; }));
-        held_.push_back(node_->moved_.connect([this] { ++moved_; }));
-        held_.push_back(node_->changed_.connect([this] { ++changed_; }));
-    }
-    void TearDown() override
-    {
-        held_.clear();
-        MarkerNodeTest::TearDown();
     }
 
-    DispatchableParamBase* hook(const wchar_t* name) const { return node_->find(name); }
-    void pickAt(const vector2df& p) { node_->onPick({}, vector3df(p.X, p.Y, -0.2f), {}); }
     std::vector<line2df> lines() const
     {
         std::vector<line2df> out;
@@ -63,11 +51,6 @@ protected:
         spawn.spawn_();
         spawn.doubleClick_();
     }
-
-    GridMarkerNodeImpl* node_ = nullptr;
-    int moved_ = 0;
-    int changed_ = 0;
-    std::vector<boost::signals2::scoped_connection> held_;
 };
 
 const std::vector<line2df> frameAndCross = {{-1, 1, 1, 1},   {-1, -1, 1, -1},    {-1, -1, -1, 1},

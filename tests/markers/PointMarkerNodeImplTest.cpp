@@ -22,29 +22,13 @@ namespace {
 //! A known morph standing in for the canvas's.
 vector2df bend(const vector2df& p) { return vector2df(p.X * 0.5f + 0.1f, p.Y + 0.2f * p.X); }
 
-class PointMarkerNodeTest : public MarkerNodeTest {
+class PointMarkerNodeTest : public MarkerNodeFixture<PointMarkerNodeImpl> {
 protected:
-    void SetUp() override
+    PointMarkerNodeTest()
+        : MarkerNodeFixture(-0.3f, &bend)
     {
-        MarkerNodeTest::SetUp();
-        node_ = PointMarkerNodeImpl::create(canvas_, scene_);
-        node_->setPosition(vector3df(0, 0, -0.3f));
-        node_->drop();
-        settle();
-        held_.push_back(node_->morphPoint_.connect(&bend));
-        held_.push_back(node_->canvasToPixel_.connect([](const vector2df& p) { return p * 100.f; }));
-        held_.push_back(node_->pixelToCanvas_.connect([](const vector2df& p) { return p / 100.f; }));
-        held_.push_back(node_->moved_.connect([this] { ++moved_; }));
-        held_.push_back(node_->changed_.connect([this] { ++changed_; }));
-    }
-    void TearDown() override
-    {
-        held_.clear();
-        MarkerNodeTest::TearDown();
     }
 
-    DispatchableParamBase* hook(const wchar_t* name) const { return node_->find(name); }
-    void pickAt(const vector2df& p) { node_->onPick({}, vector3df(p.X, p.Y, -0.3f), {}); }
     //! Markers at points, labelled by labels.
     void place(const std::vector<vector2df>& points, const std::vector<std::wstring>& labels = {})
     {
@@ -75,11 +59,6 @@ protected:
             s += node_->selected(i) ? '1' : '0';
         return s;
     }
-
-    PointMarkerNodeImpl* node_ = nullptr;
-    int moved_ = 0;
-    int changed_ = 0;
-    std::vector<boost::signals2::scoped_connection> held_;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/NamedAccessorAccessor.h"
 #include "app/NodeHook.h"
 #include "app/ValueAccessor.h"
+#include "tests/jotter/LogCaptureSupport.h"
 #include "tools/CanvasPropertyDialog.h"
 #include "tools/ComboBoxAdaptor.h"
 #include "tools/EditBoxAdaptor.h"
@@ -128,6 +129,3 @@ struct DialogSet {
     std::shared_ptr<PointPropertyDialog> point;
     std::shared_ptr<GridPropertyDialog> grid;
 };
-
-//! The lines logged on channel while action runs (the channel switched on).
-std::vector<std::wstring> loggedLines(const char* channel, const std::function<void()>& action);

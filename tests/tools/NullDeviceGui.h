@@ -6,7 +6,7 @@
 
 #include "app/App.h"
 #include "app/MainLoop.h"
-#include "app/PropertyStore.h"
+#include "tests/app/HeadlessAppTest.h"
 #include "tools/UserGuiTool.h"
 
 #include <IGUIContextMenu.h>
@@ -21,15 +21,8 @@
 #include <string>
 #include <vector>
 
-class NullDeviceGui : public ::testing::Test {
+class NullDeviceGui : public HeadlessAppTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        PropertyStore::instance().setString(L"app.path", L".");
-        ASSERT_TRUE(App::instance().init(irr::video::EDT_NULL));
-    }
-    static void TearDownTestSuite() { App::instance().releaseDevice(); }
-
     void SetUp() override
     {
         router_ = App::instance().eventSignal().connect(&routeEvent);

@@ -5,7 +5,6 @@
 #include "canvas/CanvasNodeImpl.h"
 #include "project/ImageSourceManager.h"
 #include "app/App.h"
-#include "jotter/Jotter.h"
 #include "app/PropertyStore.h"
 #include "tools/DialogEntityRegistry.h"
 #include "tools/ToolStates.h"
@@ -26,7 +25,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,25 +33,6 @@ using irr::core::line2df;
 using irr::core::rectf;
 using irr::core::vector2df;
 using namespace irr::gui;
-
-std::vector<std::wstring> loggedLines(const char* channel, const std::function<void()>& action)
-{
-    qox::Jotter* jotter = qox::Jotter::Instance();
-    jotter->setChannelEnabled(static_cast<unsigned>(jotter->registerChannel(channel)), true);
-    jotter->setCapturing(true);
-    while (!jotter->frontLine().empty())
-        jotter->popLine();
-    action();
-    const std::wstring field = L" " + std::wstring(channel, channel + std::strlen(channel)) + L" ";
-    std::vector<std::wstring> lines;
-    for (std::wstring line = jotter->frontLine(); !line.empty(); line = jotter->frontLine()) {
-        if (line.find(field) != std::wstring::npos)
-            lines.push_back(line);
-        jotter->popLine();
-    }
-    jotter->setCapturing(false);
-    return lines;
-}
 
 DialogSet::DialogSet()
 {
