@@ -166,7 +166,11 @@ void ControlPointNodeImpl::exportControls(std::vector<ControlPair>& out) const
 
 // Engine scene node ---------------------------------------------------------
 
-void ControlPointNodeImpl::OnRegisterSceneNode() { registerInTransparentPass(*this); }
+void ControlPointNodeImpl::OnRegisterSceneNode()
+{
+    registerInTransparentPass(*this);
+    placeLabels(*this, symbols_);
+}
 
 void ControlPointNodeImpl::OnAnimate(irr::u32 timeMs)
 {
@@ -184,7 +188,6 @@ void ControlPointNodeImpl::render()
         return;
     CanvasAttributeRenderer renderer(SceneManager, AbsoluteTransformation);
     controls_.Accept(renderer);
-    symbols_.Accept(renderer);
 
     irr::video::SMaterial material;
     material.Lighting = false;

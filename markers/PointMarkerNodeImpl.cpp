@@ -114,7 +114,11 @@ void PointMarkerNodeImpl::copyFrom(const PointMarkerNode* other)
 
 // Engine scene node -----------------------------------------------------------
 
-void PointMarkerNodeImpl::OnRegisterSceneNode() { registerInTransparentPass(*this); }
+void PointMarkerNodeImpl::OnRegisterSceneNode()
+{
+    registerInTransparentPass(*this);
+    placeLabels(*this, symbols_);
+}
 
 void PointMarkerNodeImpl::OnAnimate(irr::u32 timeMs)
 {
@@ -132,7 +136,6 @@ void PointMarkerNodeImpl::render()
         return;
     CanvasAttributeRenderer renderer(SceneManager, AbsoluteTransformation);
     markers_.Accept(renderer);
-    symbols_.Accept(renderer);
 
     irr::video::SMaterial material;
     material.Lighting = false;

@@ -1,6 +1,8 @@
 #include "markers/SceneNodeSupport.h"
 
+#include "markers/CanvasAttributeRenderer.h"
 #include "markers/Collidable.h"
+#include "markers/SymbolCollection.h"
 
 #include <ISceneManager.h>
 #include <ISceneNode.h>
@@ -42,4 +44,10 @@ void drawDebugBoxes(const irr::scene::ISceneNode& node, const irr::video::SMater
     driver->setTransform(irr::video::ETS_WORLD, node.getAbsoluteTransformation());
     driver->draw3DBox(first, firstColour);
     driver->draw3DBox(second, secondColour);
+}
+
+void placeLabels(irr::scene::ISceneNode& node, SymbolCollection& labels)
+{
+    CanvasAttributeRenderer renderer(node.getSceneManager(), node.getAbsoluteTransformation());
+    labels.Accept(renderer);
 }

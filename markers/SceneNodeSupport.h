@@ -7,6 +7,7 @@ namespace irr::scene { class ISceneNode; }
 namespace irr::video { class SMaterial; }
 
 class Collidable;
+class SymbolCollection;
 
 //! The engine plumbing the canvas and the nodes laid over it share.
 
@@ -17,6 +18,11 @@ void joinPickByBoundingBox(irr::scene::ISceneNode& node, Collidable& pickable);
 //! An OnRegisterSceneNode body: while node is visible, registers it for the
 //! transparent pass; then the engine's step (the children).
 void registerInTransparentPass(irr::scene::ISceneNode& node);
+
+//! An OnRegisterSceneNode step: moves each label over its anchor on screen.
+//! Labels are GUI elements, shown whether or not the engine draws node, so
+//! they are placed here, before culling: a node off screen takes them along.
+void placeLabels(irr::scene::ISceneNode& node, SymbolCollection& labels);
 
 //! The parent's box, so a child is hit over the whole canvas; an empty box
 //! without a parent.
