@@ -266,8 +266,9 @@ TEST_F(PropertyDialogTest, PointDialogShowsAndWritesTheFirstSelectedPointOfTheEd
         EXPECT_EQ(pc.symbols.writes, 1) << name;
         // The other edit types' lists are untouched.
         for (FakeNode::ListHook<vector2df>* other : {&node.origin, &node.dest, &node.markers}) {
-            if (other != &pc.pixels)
+            if (other != &pc.pixels) {
                 EXPECT_EQ(other->writes, 0) << name;
+            }
         }
     }
 }
