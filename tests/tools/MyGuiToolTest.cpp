@@ -280,6 +280,8 @@ TEST_F(MyGuiToolTest, MissingRuntimeDataLeavesAWorkingWindow)
     boost::signals2::scoped_connection viewport = App::instance().cameraManager()->viewportChanged_.connect(
         [&](const irr::core::recti& r) { views.push_back(r); });
 
+    env()->getSkin()->setFont(env()->getBuiltInFont()); // an earlier build may have left its font
+
     const MyGuiTool& tool = build();
     EXPECT_EQ(env()->getSkin()->getFont(), env()->getBuiltInFont()) << "no font file: the built-in font stays";
     EXPECT_EQ(views, (std::vector<irr::core::recti>{irr::core::recti(0, 18, 1280, 1024)}))
