@@ -58,15 +58,19 @@ keep_shots() { if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHO
 shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
 
 # still_shot <name> [geometry]: the screen as $out/<name>.png once the geometry
-# (default: the view) stops changing between shots 0.3 s apart (animations
-# and a slow first frame), at most about 10 s
+# (default: the view) shows something (not one flat colour: the first frame
+# may be slow) and stops changing between shots 0.3 s apart (animations), at
+# most about 15 s
 still_shot() {
   local area=${2:-1000x800+200+120} previous="$out/$1.previous.png"
   import -window root "$previous"
-  for _ in $(seq 30); do
+  for _ in $(seq 50); do
     sleep 0.3
     import -window root "$out/$1.png"
-    [ "$(changed_pixels "$previous" "$out/$1.png" "$area")" -le 20 ] && break
+    if [ "$(changed_pixels "$previous" "$out/$1.png" "$area")" -le 20 ] &&
+       [ "$(convert "$out/$1.png" -crop "$area" +repage -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]; then
+      break
+    fi
     mv "$out/$1.png" "$previous"
   done
   rm -f "$previous"
