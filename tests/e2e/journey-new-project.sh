@@ -17,17 +17,6 @@ double_click_at() {
   xdotool mousemove "$1" "$2"; sleep 0.5
   xdotool click --repeat 2 --delay 80 1; sleep 0.5
 }
-# drag <x> <y> <dx> <dy>: the left button held from (x, y) to (x + dx, y + dy)
-drag() {
-  local x=$1 y=$2 step
-  xdotool mousemove $((x - 20)) $((y - 20)); sleep 0.2
-  xdotool mousemove "$x" "$y"; sleep 0.5
-  xdotool mousedown 1; sleep 0.2
-  for step in 1 2 3 4 5 6; do
-    xdotool mousemove $((x + $3 * step / 6)) $((y + $4 * step / 6)); sleep 0.1
-  done
-  sleep 0.2; xdotool mouseup 1; sleep 0.4
-}
 # box <png> <fuzz> <colours...>: "left top right bottom" of what in the view is
 # none of the colours
 box() {
@@ -93,7 +82,7 @@ for i in 0 1 2; do double_click_at "${px[i]}" "${py[i]}"; done
 shot spawned
 click_at 22 216                             # move tool
 dx=60 dy=-40
-drag "${px[2]}" "${py[2]}" $dx $dy
+drag_by "${px[2]}" "${py[2]}" $dx $dy
 shot dragged
 [ "$(changed_pixels "$out/spawned.png" "$out/dragged.png" 1000x800+200+120)" -ge 20 ] ||
   fail "the drag changed nothing on screen"

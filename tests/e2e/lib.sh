@@ -119,6 +119,23 @@ choose_menu_item() {
   xdotool mousemove "$x" $((29 + $2 * MENU_ITEM_HEIGHT)) click 1
 }
 
+# close_enough <a> <b>: the integers are at most 1 apart
+close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
+
+# drag_by <x> <y> <dx> <dy>: the left button pressed over (x, y), coming from
+# elsewhere so the hover there is seen first, moved in six steps by (dx, dy)
+# and released
+drag_by() {
+  local x=$1 y=$2 step
+  xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
+  xdotool mousemove "$x" "$y"; sleep 0.5
+  xdotool mousedown 1; sleep 0.2
+  for step in 1 2 3 4 5 6; do
+    xdotool mousemove $((x + $3 * step / 6)) $((y + $4 * step / 6)); sleep 0.1
+  done
+  sleep 0.2; xdotool mouseup 1; sleep 0.4
+}
+
 # wait_file <path> [tenths]: waits until the file exists and is not empty
 wait_file() {
   for _ in $(seq "${2:-50}"); do

@@ -7,8 +7,6 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
-
 # drag <kind> <dx> <dy> <expected dx> <expected dy>
 drag() {
   local kind=$1 dx=$2 dy=$3 want_x=$4 want_y=$5 log="$out/$1.log"
@@ -18,14 +16,7 @@ drag() {
   for _ in $(seq 100); do grep -q "^START" "$log" && break; sleep 0.1; done
   local x y ex ey
   read -r _ x y < <(grep "^START" "$log") || fail "$kind: no start position: $(cat "$log")"
-  # Xvfb starts with the cursor in the centre: come from elsewhere so the move is seen.
-  xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
-  xdotool mousemove "$x" "$y"; sleep 0.3
-  xdotool mousedown 1; sleep 0.2
-  for step in 1 2 3 4 5 6; do
-    xdotool mousemove $((x + dx * step / 6)) $((y + dy * step / 6)); sleep 0.1
-  done
-  sleep 0.2; xdotool mouseup 1; sleep 0.3
+  drag_by "$x" "$y" "$dx" "$dy"
   import -window root "$out/$kind.png"
   close_velmo
   [ "$VELMO_EXIT" -eq 0 ] || fail "$kind: exit code $VELMO_EXIT: $(cat "$log")"

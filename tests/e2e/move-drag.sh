@@ -13,20 +13,12 @@ for _ in $(seq 100); do grep -q "^START" "$out/log" && break; sleep 0.1; done
 read -r _ x y < <(grep "^START" "$out/log") || fail "no start position: $(cat "$out/log")"
 
 dx=120; dy=-60
-# Xvfb starts with the cursor in the centre: come from elsewhere so the move is seen.
-xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
-xdotool mousemove "$x" "$y"; sleep 0.3
-xdotool mousedown 1; sleep 0.2
 # Steps of 20 pixels and more: the first one counts from the press.
-for step in 1 2 3 4 5 6; do
-  xdotool mousemove $((x + dx * step / 6)) $((y + dy * step / 6)); sleep 0.1
-done
-sleep 0.2; xdotool mouseup 1; sleep 0.3
+drag_by "$x" "$y" $dx $dy
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
 read -r _ ex ey < <(grep "^END" "$out/log") || fail "no end position"
 moved_x=$((ex - x)); moved_y=$((ey - y))
-close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
 close_enough "$moved_x" "$dx" && close_enough "$moved_y" "$dy" \
   || { cat "$out/log" >&2; fail "moved by ($moved_x, $moved_y), expected ($dx, $dy)"; }
 echo "PASS: moved by ($moved_x, $moved_y); $(grep '^PIXEL' "$out/log")"
