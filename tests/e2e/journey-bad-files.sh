@@ -42,18 +42,9 @@ export VELMO_PATHPICKER_SCRIPT="$out/answers"
 start_velmo "$out/log" "$good"
 wait_window
 still_shot before
+read_titles "$out/before.png"
+[ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 view=1000x800+200+120
-changed() {
-  convert "$out/before.png" -crop $view +repage "$out/a.png"
-  convert "$1" -crop $view +repage "$out/b.png"
-  compare -metric AE -fuzz 3% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
-}
-# project menu item <n> (0-based); the menu's title is the first one
-project_item() {
-  xdotool mousemove 40 8 click 1; sleep 0.3
-  xdotool mousemove 40 $((29 + 15 * $1)); sleep 0.2
-  xdotool click 1
-}
 wait_lines() { # <pattern> <count>
   for _ in $(seq 50); do
     [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ] && return 0
@@ -66,31 +57,32 @@ wait_lines() { # <pattern> <count>
 i=0
 for f in "${files[@]}"; do
   i=$((i + 1))
-  project_item 1
+  choose_menu_item $MENU_PROJECT 1 # 読込
   wait_lines "OPEN FAILED: \"$f\"" 1
   kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended after $f"
   sleep 0.3
   import -window root "$out/after.png"
-  c=$(changed "$out/after.png")
+  c=$(changed_pixels "$out/before.png" "$out/after.png" $view)
   [ "$c" -le 200 ] || fail "$f: the view changed ($c pixels)"
 done
 grep -F "OPEN FAILED" "$out/log" | grep -vq "cannot be read\|is not a file" && fail "a refusal without reason"
 for n in "${names[@]}"; do
   grep -q "RES NOT LOADED: \"$bad/$n.xml\": ." "$out/log" || fail "$n: no reason on RES: $(cat "$out/log")"
 done
-project_item 3
+choose_menu_item $MENU_PROJECT 3 # 別名で保存
 for _ in $(seq 50); do [ -f "$out/p/saved.xml" ] && break; sleep 0.1; done
 sleep 0.3
 cmp "$good" "$out/p/saved.xml" || fail "the saved project differs from the example"
 
 # With the log pane shown (表示 → デバッグ → ログ), a refusal is read off the
 # screen: the pane takes the log lines instead of the console.
-xdotool mousemove 236 8 click 1; sleep 0.3
-xdotool mousemove 250 44; sleep 0.3          # デバッグ opens its submenu
-xdotool mousemove 300 44; sleep 0.2
-xdotool mousemove 340 46; sleep 0.2
+view_x=$(title_x $MENU_VIEW) view_left=$(title_left $MENU_VIEW)
+xdotool mousemove "$view_x" 8 click 1; sleep 0.3
+xdotool mousemove $((view_left + 25)) 44; sleep 0.3 # デバッグ opens its submenu
+xdotool mousemove $((view_left + 75)) 44; sleep 0.2
+xdotool mousemove $((view_left + 115)) 46; sleep 0.2 # ログ
 xdotool click 1; sleep 0.5
-project_item 1
+choose_menu_item $MENU_PROJECT 1 # 読込
 pane=""
 for _ in $(seq 10); do
   sleep 0.5
