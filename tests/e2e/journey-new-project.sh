@@ -10,13 +10,11 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
 
-click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep "${3:-0.4}"; }
-# Approach from the left, so the node under the cursor is picked before the press.
-double_click_at() {
-  xdotool mousemove $(($1 - 10)) "$2"; sleep 0.2
-  xdotool mousemove "$1" "$2"; sleep 0.5
-  xdotool click --repeat 2 --delay 80 1; sleep 0.5
-}
+# click_at <x> <y>: a click once a frame has seen the cursor there
+click_at() { hover_at "$1" "$2"; xdotool click 1; wait_frames; }
+# double_click_at <x> <y>: both clicks sent at once, so one frame takes them as
+# a double click however slow the frames are
+double_click_at() { hover_at "$1" "$2"; xdotool click --repeat 2 --delay 1 1; wait_frames; }
 # box <png> <fuzz> <colours...>: "left top right bottom" of what in the view is
 # none of the colours
 box() {
@@ -42,14 +40,14 @@ printf '%s\n' "$examples/scan.png" "$examples/reference.png" "$project" >"$out/f
 # --- First session: a project made from nothing and saved under a new name.
 VELMO_PATHPICKER_SCRIPT=$out/first.answers start_velmo "$out/first.log"
 wait_window
-shot start 1
+screen start
 read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
-choose_menu_item $MENU_PROJECT 0; sleep 0.4 # 新規
-choose_menu_item $MENU_CANVAS 0; sleep 0.6  # 追加
-choose_menu_item $MENU_IMAGE 0; sleep 0.6   # 読込: scan.png
-choose_menu_item $MENU_IMAGE 0; sleep 0.6   # 読込: reference.png
-grep -q 'RES LOADED: short="reference.png"' "$out/first.log" || fail "the images were not loaded: $(cat "$out/first.log")"
+choose_menu_item $MENU_PROJECT 0 # 新規
+choose_menu_item $MENU_CANVAS 0  # 追加
+choose_menu_item $MENU_IMAGE 0   # 読込: scan.png
+choose_menu_item $MENU_IMAGE 0   # 読込: reference.png
+wait_for 30 "both images loaded" grep -q 'RES LOADED: short="reference.png"' "$out/first.log"
 still_shot canvas
 read -r left top right bottom < <(box "$out/canvas.png" 2% 646464)
 [ $((right - left)) -ge 50 ] || fail "no canvas in the view"
@@ -57,35 +55,41 @@ read -r left top right bottom < <(box "$out/canvas.png" 2% 646464)
 # The canvas dialog: the scan as source, the map as target, 400 x 300 pixels.
 click_at 22 156                             # edit type: canvas
 click_at 102 216                            # property tool
-xdotool mousemove $(((left + right) / 2 - 10)) $(((top + bottom) / 2)); sleep 0.2
-click_at $(((left + right) / 2)) $(((top + bottom) / 2)) 0.6
-shot dialog
-[ "$(pixel "$out/dialog.png" 300 60)" = ffffff ] || fail "no canvas dialog (no combo box at 300,60)"
+click_at $(((left + right) / 2)) $(((top + bottom) / 2))
+wait_pixel dialog 300 60 ffffff # the dialog's first combo box
 pick_from_combo 60 0                        # 元画像: scan.png
 pick_from_combo 86 1                        # 先画像: reference.png
 replace_field 112 400                       # 幅
 replace_field 138 300                       # 高さ
-click_at 378 171 0.8                        # 適用して閉じる
+click_at 378 171                            # 適用して閉じる
 xdotool key a                               # the view frames the canvas
-still_shot images
-# The scan's paper: what is neither the view's grey nor the board's greys.
-read -r left top right bottom < <(box "$out/images.png" 8% 646464 4b4b4b 777777 363227 ffffff)
-w=$((right - left)); h=$((bottom - top))
-[ "$w" -ge 400 ] && [ "$h" -ge 300 ] || fail "the framed canvas is ${w}x$h on screen"
+# The scan's paper: what is neither the view's grey nor the board's greys,
+# once it is at least 400 x 300 pixels and the same in two shots in a row.
+framed() {
+  local before="${left:-} ${top:-} ${right:-} ${bottom:-}"
+  screen images
+  read -r left top right bottom < <(box "$out/images.png" 8% 646464 4b4b4b 777777 363227 ffffff)
+  w=$((right - left)); h=$((bottom - top))
+  [ "$w" -ge 400 ] && [ "$h" -ge 300 ] && [ "$left $top $right $bottom" = "$before" ]
+}
+left="" top="" right="" bottom=""
+wait_for 60 "the canvas framed at 400 x 300 pixels or more" framed
 
 # Three control points spawned on the source, the third then dragged.
 click_at 62 76                              # edit type: origin
 click_at 62 216                             # spawn tool
 px=($((left + w * 2 / 10)) $((left + w * 7 / 10)) $((left + w * 35 / 100)))
 py=($((top + h * 25 / 100)) $((top + h * 3 / 10)) $((top + h * 7 / 10)))
-for i in 0 1 2; do double_click_at "${px[i]}" "${py[i]}"; done
-shot spawned
+screen unspawned
+for i in 0 1 2; do
+  double_click_at "${px[i]}" "${py[i]}"
+  wait_change "spawned$i" "$out/unspawned.png" "41x41+$((px[i] - 20))+$((py[i] - 20))" 20
+done
+screen spawned
 click_at 22 216                             # move tool
 dx=60 dy=-40
 drag_by "${px[2]}" "${py[2]}" $dx $dy
-shot dragged
-[ "$(changed_pixels "$out/spawned.png" "$out/dragged.png" 1000x800+200+120)" -ge 20 ] ||
-  fail "the drag changed nothing on screen"
+wait_change dragged "$out/spawned.png" 1000x800+200+120 20
 choose_menu_item $MENU_PROJECT 3            # 別名で保存
 wait_file "$project" || fail "nothing saved at $project: $(cat "$out/first.log")"
 close_velmo
@@ -99,11 +103,10 @@ grep -q '<width>400</width>' "$out/first.xml" || fail "the canvas size was not s
 printf '%s\n' "$out/report.txt" >"$out/second.answers"
 VELMO_PATHPICKER_SCRIPT=$out/second.answers start_velmo "$out/second.log" "$project"
 wait_window
-shot second 1
+screen second
 read_titles "$out/second.png"
 choose_menu_item $MENU_REPORT 0             # エクスポート
 wait_file "$out/report.txt" || fail "no report written: $(cat "$out/second.log")"
-sleep 0.2
 mapfile -t origins < <(world_origins "$out/report.txt")
 [ "${#origins[@]}" -eq 3 ] || fail "the reopened project has ${#origins[@]} origins: $(cat "$out/report.txt")"
 # Screen to canvas units from the two points left where they were spawned; the
@@ -122,7 +125,7 @@ awk -v ax="$ax" -v ay="$ay" -v bx="$bx" -v by="$by" -v cx="$cx" -v cy="$cy" \
 
 # Saving again keeps the first file beside the project as <name>.<timestamp>.
 choose_menu_item $MENU_PROJECT 2            # 保存
-for _ in $(seq 50); do grep -q 'RES SAVED' "$out/second.log" && break; sleep 0.1; done
+wait_for 30 "the project saved again" grep -q 'RES SAVED' "$out/second.log"
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "second session exit code $VELMO_EXIT: $(cat "$out/second.log")"
 backups=("$project".[0-9]*)

@@ -1,7 +1,51 @@
 # Helpers for the end-to-end tests: start Velmo from the run folder on $DISPLAY,
 # find its window, look at pixels, close it as a window manager would.
+# Waits poll for the state a step needs and fail, saying what they waited for,
+# after a generous limit: a loaded machine may be slow, never wrong.
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# fail <message>: the message, then what was on screen and Velmo's log kept
+# (keep_failure), and the test ends
+fail() {
+  echo "FAIL: $*" >&2
+  keep_failure
+  exit 1
+}
+
+# keep_failure: copies the test's last screenshot, the screen as it is now and
+# Velmo's log into $VELMO_FAILURE_DIR (default x11-failures/<script> in the
+# working folder) and prints their paths
+keep_failure() {
+  local dir=${VELMO_FAILURE_DIR:-$PWD/x11-failures/$(basename "$0" .sh)} last=""
+  rm -rf "$dir" && mkdir -p "$dir" || return 0
+  if [ -n "${out:-}" ] && [ -d "$out" ]; then
+    last=$(ls -t "$out"/*.png 2>/dev/null | head -n 1 || true)
+  fi
+  if [ -n "$last" ] && cp "$last" "$dir/last-shot.png"; then
+    echo "  last screenshot ($(basename "$last")): $dir/last-shot.png" >&2
+  fi
+  if import -window root "$dir/screen-at-failure.png" 2>/dev/null; then
+    echo "  screen at failure: $dir/screen-at-failure.png" >&2
+  fi
+  if [ -n "${VELMO_LOG_FILE:-}" ] && [ -f "$VELMO_LOG_FILE" ] && cp "$VELMO_LOG_FILE" "$dir/velmo.log"; then
+    echo "  Velmo's log: $dir/velmo.log" >&2
+  fi
+}
+
+# wait_for <seconds> <what> <command...>: runs the command every 0.1 s until it
+# succeeds; fails naming what it waited for once the seconds have passed, or
+# at once when the Velmo started by start_velmo/wait_window has ended
+wait_for() {
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    if [ "${VELMO_RUNNING:-0}" = 1 ] && ! kill -0 "$VELMO_PID" 2>/dev/null; then
+      fail "Velmo ended while the test waited for $what"
+    fi
+    [ "$SECONDS" -lt "$end" ] || fail "waited $limit s for $what"
+    sleep 0.1
+  done
+}
 
 # start_velmo <log file> [args...]: sets VELMO_PID
 start_velmo() {
@@ -9,42 +53,47 @@ start_velmo() {
   VELMO_LOG_FILE=$log
   (cd "$VELMO_RUN_DIR" && exec ./Velmo "$@") >"$log" 2>&1 &
   VELMO_PID=$!
+  VELMO_RUNNING=1
 }
 
-# wait_window: sets VELMO_WINDOW to the id of Velmo's window
+# wait_window: sets VELMO_WINDOW to the id of Velmo's window (of the program
+# whose id is in VELMO_PID)
 wait_window() {
   VELMO_WINDOW=""
-  for _ in $(seq 100); do
+  VELMO_RUNNING=1
+  local end=$((SECONDS + 60)) root
+  root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/{print $4}')")
+  while [ "$SECONDS" -lt "$end" ]; do
     # No window manager: Velmo's window is the one top-level window besides the root.
-    local root
-    root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/{print $4}')")
     VELMO_WINDOW=$(xdotool search --maxdepth 1 --name "" 2>/dev/null | grep -vx "$root" | head -n 1 || true)
     [ -n "$VELMO_WINDOW" ] && return 0
     if ! kill -0 "$VELMO_PID" 2>/dev/null; then
       local status=0
       wait "$VELMO_PID" || status=$?
+      VELMO_RUNNING=0
       [ -n "${VELMO_LOG_FILE:-}" ] && tail -n 20 "$VELMO_LOG_FILE" >&2
       fail "Velmo exited (status $status) before its window appeared"
     fi
     sleep 0.1
   done
-  fail "no Velmo window"
+  fail "no Velmo window after 60 s"
 }
 
 # pixel <png> <x> <y>: prints the colour as rrggbb
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'; }
 
-# close_velmo: WM_DELETE_WINDOW, then wait; sets VELMO_EXIT
+# close_velmo: WM_DELETE_WINDOW, then wait (at most 60 s); sets VELMO_EXIT
 close_velmo() {
   "$VELMO_TEST_DIR/velmo_xclose" "$VELMO_WINDOW"
-  for _ in $(seq 100); do
-    kill -0 "$VELMO_PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  local end=$((SECONDS + 60))
+  while kill -0 "$VELMO_PID" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
   if kill -0 "$VELMO_PID" 2>/dev/null; then
+    echo "FAIL: Velmo did not end within 60 s of the close request" >&2
+    keep_failure
     kill "$VELMO_PID"
-    fail "Velmo did not end after the close request"
+    exit 1
   fi
+  VELMO_RUNNING=0
   wait "$VELMO_PID" && VELMO_EXIT=0 || VELMO_EXIT=$?
 }
 
@@ -57,24 +106,44 @@ keep_shots() { if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHO
 # shot <name> [delay]: after the delay, the screen as $out/<name>.png
 shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
 
+# screen <name>: the screen now as $out/<name>.png
+screen() { import -window root "$out/$1.png"; }
+
 # still_shot <name> [geometry]: the screen as $out/<name>.png once the geometry
 # (default: the view) shows something (not one flat colour: the first frame
-# may be slow) and stops changing between shots 0.3 s apart (animations), at
-# most about 15 s
+# may be slow) and stops changing between shots three frames apart
+# (animations; frames are slow on a loaded machine); fails after 60 s
 still_shot() {
-  local area=${2:-1000x800+200+120} previous="$out/$1.previous.png"
-  import -window root "$previous"
-  for _ in $(seq 50); do
-    sleep 0.3
-    import -window root "$out/$1.png"
-    if [ "$(changed_pixels "$previous" "$out/$1.png" "$area")" -le 20 ] &&
-       [ "$(convert "$out/$1.png" -crop "$area" +repage -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]; then
-      break
-    fi
-    mv "$out/$1.png" "$previous"
-  done
-  rm -f "$previous"
+  local area=${2:-1000x800+200+120}
+  screen "$1.previous"
+  wait_for 60 "a drawn, still view in $area (shot $1)" still_since "$1" "$area"
+  rm -f "$out/$1.previous.png"
 }
+still_since() { # <name> <geometry>: a new shot that matches the previous one, which it replaces otherwise
+  if [ -n "${VELMO_WINDOW:-}" ]; then wait_frames 3; else sleep 0.3; fi
+  screen "$1"
+  if [ "$(changed_pixels "$out/$1.previous.png" "$out/$1.png" "$2")" -le 20 ] &&
+     [ "$(convert "$out/$1.png" -crop "$2" +repage -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]; then
+    return 0
+  fi
+  mv "$out/$1.png" "$out/$1.previous.png"
+  return 1
+}
+
+# wait_change <name> <reference png> <geometry> <pixels> [seconds]: the screen
+# as $out/<name>.png once at least that many pixels of the geometry differ from
+# the reference (default limit 30 s)
+wait_change() {
+  wait_for "${5:-30}" "$4 pixels of $3 to change from $(basename "$2") (shot $1)" changed_from "$@"
+}
+changed_from() { screen "$1"; [ "$(changed_pixels "$2" "$out/$1.png" "$3")" -ge "$4" ]; }
+
+# wait_pixel <name> <x> <y> <rrggbb> [seconds]: the screen as $out/<name>.png
+# once the pixel has that colour (default limit 30 s)
+wait_pixel() {
+  wait_for "${5:-30}" "($2, $3) to become $4 (shot $1)" pixel_is "$@"
+}
+pixel_is() { screen "$1"; [ "$(pixel "$out/$1.png" "$2" "$3")" = "$4" ]; }
 
 # colour_pixels <png> <geometry> <#rrggbb>: pixels within 12% of the colour
 colour_pixels() {
@@ -100,40 +169,105 @@ ink_groups() {
       BEGIN { start = -1 } END { if (start >= 0) print start, last, int(sum + 0.5) }'
 }
 
-# read_titles <png>: fills `titles` with the menu bar's ink groups, one per title
-read_titles() { mapfile -t titles < <(ink_groups "$1"); }
-title_x() { local l r; read -r l r _ <<<"${titles[$1]}"; echo $(((l + r) / 2)); }
-title_left() { local l; read -r l _ _ <<<"${titles[$1]}"; echo "$l"; }
+# read_titles <png>: fills `titles` with the menu bar's ink groups, one per
+# title. The menu bar may not be drawn yet (or be covered): until two shots in
+# a row show the same six titles, the png is taken again; fails after 60 s.
+read_titles() {
+  local end=$((SECONDS + 60)) before="" seen
+  while :; do
+    mapfile -t titles < <(ink_groups "$1")
+    seen="${titles[*]}"
+    [ "${#titles[@]}" -eq 6 ] && [ "$seen" = "$before" ] && return 0
+    [ "$SECONDS" -lt "$end" ] || fail "the menu bar never showed six titles in 60 s: ${#titles[@]} ink groups ($seen) in $(basename "$1")"
+    if [ "${VELMO_RUNNING:-0}" = 1 ] && ! kill -0 "$VELMO_PID" 2>/dev/null; then fail "Velmo ended before its menu bar was drawn"; fi
+    before=$seen
+    sleep 0.1
+    import -window root "$1"
+  done
+}
+title_x() { local l r; read -r l r _ <<<"$(title_of "$1")"; echo $(((l + r) / 2)); }
+title_left() { local l; read -r l _ _ <<<"$(title_of "$1")"; echo "$l"; }
+title_of() { [ -n "${titles[$1]:-}" ] || fail "no menu title $1 (titles read: ${titles[*]:-none})"; echo "${titles[$1]}"; }
 
 # Menu titles, left to right, and the height of one item row in an open menu.
 MENU_PROJECT=0 MENU_SYMBOL=1 MENU_IMAGE=2 MENU_VIEW=3 MENU_CANVAS=4 MENU_REPORT=5
 MENU_ITEM_HEIGHT=15
 
-# choose_menu_item <title index> <item index>: opens the menu and clicks the item
+# choose_menu_item <title index> <item index>: opens the menu, points at the
+# item, clicks it once it is highlighted and waits until the menu has closed
 # (both counted from 0); needs `titles` (read_titles) from a screenshot
 choose_menu_item() {
   local x
   x=$(title_x "$1")
-  xdotool mousemove "$x" 8 click 1
-  sleep 0.3
-  xdotool mousemove "$x" $((29 + $2 * MENU_ITEM_HEIGHT)) click 1
+  open_menu "$1"
+  point_at_item "$1" "$x" $((29 + $2 * MENU_ITEM_HEIGHT))
+  xdotool click 1
+  wait_for 30 "menu $1 to close after a click on its item $2" menu_shown "$1" closed
 }
+
+# open_menu <title index>: clicks the title and waits until its menu is open
+open_menu() {
+  xdotool mousemove "$(title_x "$1")" 8 click 1
+  wait_for 30 "menu $1 to open" menu_shown "$1" open
+}
+
+# point_at_item <title index> <x> <y>: moves onto the item row at (x, y) of an
+# open menu or submenu and waits until the row is highlighted
+point_at_item() {
+  xdotool mousemove "$2" "$3"
+  wait_for 30 "the menu row at ($2, $3) to light up (menu $1)" item_highlighted "$2" "$3"
+}
+
+# menu_shown <title index> <open|closed>: whether the title's cell is
+# highlighted (its menu open) or not, on a new shot $out/menu.png
+menu_shown() {
+  local left colour
+  left=$(title_left "$1")
+  menu_strip
+  colour=$(pixel "$out/menu.png" $((left - 4)) 4)
+  if [ $((16#${colour:0:2})) -lt 96 ]; then [ "$2" = open ]; else [ "$2" = closed ]; fi
+}
+
+# item_highlighted <x> <y>: whether a highlighted (blue) row lies under (x, y)
+# on a new shot $out/menu.png: the row's colour shows left of the text
+item_highlighted() {
+  menu_strip
+  [ "$(convert "$out/menu.png" -crop "60x3+$(($1 - 30))+$(($2 - 1))" +repage -fx 'r < 0.19 && b > 0.3' \
+        -format '%[fx:round(mean*w*h)]' info:)" -ge 60 ]
+}
+
+# menu_strip: the screen's top left (menus and toolbar) as $out/menu.png
+menu_strip() { import -window root -crop 800x240+0+0 +repage "$out/menu.png"; }
 
 # close_enough <a> <b>: the integers are at most 1 apart
 close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
 
+# wait_frames [count]: waits until Velmo's window has drawn that many more
+# frames (default 2: the second began after the call), so the input sent
+# before has been through its event loop and the hover follows the cursor
+wait_frames() {
+  "$VELMO_TEST_DIR/velmo_xframes" "$VELMO_WINDOW" "${1:-2}" 60 ||
+    fail "Velmo's window drew no ${1:-2} frames in 60 s"
+}
+
+# hover_at <x> <y>: the cursor there, coming from 40 pixels aside so the move is
+# seen, once a frame has picked what lies under it
+hover_at() {
+  xdotool mousemove $(($1 > 40 ? $1 - 40 : $1 + 40)) $(($2 > 40 ? $2 - 40 : $2 + 40)); wait_frames
+  xdotool mousemove "$1" "$2"; wait_frames
+}
+
 # drag_by <x> <y> <dx> <dy>: the left button pressed over (x, y), coming from
 # elsewhere so the hover there is seen first, moved in six steps by (dx, dy)
-# and released
+# (a frame for each) and released
 drag_by() {
   local x=$1 y=$2 step
-  xdotool mousemove $((x - 40)) $((y - 40)); sleep 0.2
-  xdotool mousemove "$x" "$y"; sleep 0.5
-  xdotool mousedown 1; sleep 0.2
+  hover_at "$x" "$y"
+  xdotool mousedown 1; wait_frames
   for step in 1 2 3 4 5 6; do
-    xdotool mousemove $((x + $3 * step / 6)) $((y + $4 * step / 6)); sleep 0.1
+    xdotool mousemove $((x + $3 * step / 6)) $((y + $4 * step / 6)); wait_frames
   done
-  sleep 0.2; xdotool mouseup 1; sleep 0.4
+  xdotool mouseup 1; wait_frames
 }
 
 # wait_file <path> [tenths]: waits until the file exists and is not empty
