@@ -45,14 +45,8 @@ still_shot before
 read_titles "$out/before.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 view=1000x800+200+120
-wait_lines() { # <pattern> <count>
-  for _ in $(seq 50); do
-    [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ] && return 0
-    kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
-    sleep 0.1
-  done
-  fail "no line '$1' (x$2) in: $(cat "$out/log")"
-}
+lines_at_least() { [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ]; }
+wait_lines() { wait_for 30 "the line '$1' (x$2)" lines_at_least "$@"; } # <pattern> <count>
 
 i=0
 for f in "${files[@]}"; do
@@ -60,8 +54,8 @@ for f in "${files[@]}"; do
   choose_menu_item $MENU_PROJECT 1 # 読込
   wait_lines "OPEN FAILED: \"$f\"" 1
   kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended after $f"
-  sleep 0.3
-  import -window root "$out/after.png"
+  wait_frames
+  screen after
   c=$(changed_pixels "$out/before.png" "$out/after.png" $view)
   [ "$c" -le 200 ] || fail "$f: the view changed ($c pixels)"
 done
@@ -70,28 +64,23 @@ for n in "${names[@]}"; do
   grep -q "RES NOT LOADED: \"$bad/$n.xml\": ." "$out/log" || fail "$n: no reason on RES: $(cat "$out/log")"
 done
 choose_menu_item $MENU_PROJECT 3 # 別名で保存
-for _ in $(seq 50); do [ -f "$out/p/saved.xml" ] && break; sleep 0.1; done
-sleep 0.3
+wait_for 30 "the project saved" grep -q "RES SAVED" "$out/log"
 cmp "$good" "$out/p/saved.xml" || fail "the saved project differs from the example"
 
 # With the log pane shown (表示 → デバッグ → ログ), a refusal is read off the
 # screen: the pane takes the log lines instead of the console.
-view_x=$(title_x $MENU_VIEW) view_left=$(title_left $MENU_VIEW)
-xdotool mousemove "$view_x" 8 click 1; sleep 0.3
-xdotool mousemove $((view_left + 25)) 44; sleep 0.3 # デバッグ opens its submenu
-xdotool mousemove $((view_left + 75)) 44; sleep 0.2
-xdotool mousemove $((view_left + 115)) 46; sleep 0.2 # ログ
-xdotool click 1; sleep 0.5
+choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
 choose_menu_item $MENU_PROJECT 1 # 読込
-pane=""
-for _ in $(seq 10); do
-  sleep 0.5
-  import -window root "$out/pane.png"
+pane_reads() {
+  screen pane
   # Black text only: what shows through the pane is lightened by it.
   convert "$out/pane.png" -crop 640x80+640+512 +repage -colorspace gray -resize 300% -threshold 50% "$out/text.png"
   pane=$(OMP_THREAD_LIMIT=1 tesseract "$out/text.png" - --psm 6 2>/dev/null | tr '\n' ' ')
-  grep -q "cannot be read" <<<"$pane" && break
-done
+  grep -q "cannot be read" <<<"$pane"
+}
+pane=""
+end=$((SECONDS + 30))
+until pane_reads || [ "$SECONDS" -ge "$end" ]; do wait_frames; done
 grep -q "DEBUG LOG" <<<"$pane" || fail "no log pane on screen: $pane"
 grep -q "NOT LOADED" <<<"$pane" || fail "the log pane does not show the refusal: $pane"
 grep -q "OPEN FAILED.*cannot be read" <<<"$pane" || fail "the log pane does not say why: $pane"

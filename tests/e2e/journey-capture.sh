@@ -13,16 +13,17 @@ printf '%s\n' "$out/examples/example.xml" "$capture" >"$out/answers"
 
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
-shot start 1
+screen start
 read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 
 choose_menu_item $MENU_PROJECT 1
-sleep 1
+# The opened project's canvas drawn and still before the picture is taken.
+wait_change opened "$out/start.png" 1000x800+200+120 20000 60
+still_shot opened
 choose_menu_item $MENU_REPORT 1
 wait_file "$capture" || fail "no capture written at $capture: $(cat "$out/log")"
-sleep 0.3 # the writer may still be flushing
-shot captured 0
+screen captured
 
 size=$(identify -format '%wx%h' "$capture") || fail "the capture is not a readable image"
 window=$(xwininfo -id "$VELMO_WINDOW" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')

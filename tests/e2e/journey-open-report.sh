@@ -14,19 +14,17 @@ printf '%s\n' "$out/examples/example.xml" "$report" >"$out/answers"
 
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
-shot start 1
+screen start
 read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 
 view=1000x800+200+120
 choose_menu_item $MENU_PROJECT 1
-shot opened 1
+wait_change opened "$out/start.png" $view 20000 60 # the opened project's canvas
 shown=$(changed_pixels "$out/start.png" "$out/opened.png" $view)
-[ "$shown" -ge 20000 ] || fail "the opened project's canvas did not appear in the view ($shown pixels changed)"
 
 choose_menu_item $MENU_REPORT 0
 wait_file "$report" || fail "no report written at $report: $(cat "$out/log")"
-sleep 0.2 # the writer may still be flushing
 
 grep -q '^CANVAS,scan\.png' "$report" || fail "no CANVAS,scan.png line in the report: $(head -n 3 "$report")"
 origins=$(grep -c '^ORIGIN, ' "$report" || true)

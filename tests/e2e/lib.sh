@@ -153,9 +153,9 @@ colour_pixels() {
 
 # changed_pixels <png> <png> <geometry>: pixels that differ by more than 3%
 changed_pixels() {
-  convert "$1" -crop "$3" +repage "$out/a.png"
-  convert "$2" -crop "$3" +repage "$out/b.png"
-  compare -metric AE -fuzz 3% "$out/a.png" "$out/b.png" null: 2>&1 | cut -d' ' -f1 || true
+  convert "$1" -crop "$3" +repage "$out/.a.png"
+  convert "$2" -crop "$3" +repage "$out/.b.png"
+  compare -metric AE -fuzz 3% "$out/.a.png" "$out/.b.png" null: 2>&1 | cut -d' ' -f1 || true
 }
 
 # ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
@@ -203,6 +203,21 @@ choose_menu_item() {
   point_at_item "$1" "$x" $((29 + $2 * MENU_ITEM_HEIGHT))
   xdotool click 1
   wait_for 30 "menu $1 to close after a click on its item $2" menu_shown "$1" closed
+}
+
+# choose_submenu_item <title index> <item index> <x> [sub item index]: opens
+# the menu, points at the item so its submenu opens, goes right along the row
+# into the submenu at x and clicks the sub item (default 0) once it is lit
+choose_submenu_item() {
+  local x y
+  x=$(title_x "$1")
+  y=$((29 + $2 * MENU_ITEM_HEIGHT))
+  open_menu "$1"
+  point_at_item "$1" "$x" "$y"
+  xdotool mousemove $(($3 - 40)) "$y"; wait_frames
+  point_at_item "$1" "$3" $((y + 1 + ${4:-0} * MENU_ITEM_HEIGHT))
+  xdotool click 1
+  wait_for 30 "menu $1 to close after a click in the submenu of its item $2" menu_shown "$1" closed
 }
 
 # open_menu <title index>: clicks the title and waits until its menu is open

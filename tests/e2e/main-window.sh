@@ -11,7 +11,7 @@ trap 'rm -rf "$out"' EXIT
 
 start_velmo "$out/log"
 wait_window
-shot start 1
+screen start
 
 # Six menu titles, each drawn with glyphs (the built-in font has no Japanese).
 read_titles "$out/start.png"
@@ -32,35 +32,38 @@ done
 view=1000x800+200+120
 # カンバス → 追加 (the first item of the fifth menu)
 choose_menu_item $MENU_CANVAS 0
-shot canvas 0.8
+wait_change canvas "$out/start.png" $view 2000 # the new canvas
+still_shot canvas
 added=$(changed_pixels "$out/start.png" "$out/canvas.png" $view)
 [ "$added" -ge 2000 ] || fail "no canvas appeared in the view ($added pixels changed)"
 
 # Display mode "target" (314): the canvas shows another plane.
 xdotool mousemove 62 276 click 1
-shot target 0.8
+wait_frames
+wait_change target "$out/canvas.png" $view 1 # another plane on the canvas
+still_shot target
 [ "$(colour_pixels "$out/target.png" 36x36+44+258 '#ffd84a')" -ge 100 ] || fail "button 314 not shown pressed"
 changed=$(changed_pixels "$out/canvas.png" "$out/target.png" $view)
 [ "$changed" -ge 1 ] || fail "the display-mode button changed nothing on the canvas"
 
 # 表示 → デバッグ → ログ
-xdotool mousemove "$(title_x 3)" 8 click 1; sleep 0.3
-xdotool mousemove "$(title_x 3)" 44; sleep 0.3
-xdotool mousemove $(($(title_left 3) + 116)) 45; sleep 0.3
-shot logmenu 0
-xdotool click 1
+choose_submenu_item $MENU_VIEW 1 "$(($(title_left $MENU_VIEW) + 116))"
+screen logmenu
 # Property tool on the canvas: a press there logs that the canvas has no dialog yet.
-xdotool mousemove 102 218 click 1; sleep 0.2   # property tool (907)
-xdotool mousemove 22 138 click 1; sleep 0.2    # canvas edit type (505)
+xdotool mousemove 102 218 click 1; wait_frames   # property tool (907)
+xdotool mousemove 22 138 click 1; wait_frames    # canvas edit type (505)
 read -r cx cy < <(convert "$out/target.png" -crop $view +repage -fill black -fuzz 2% -opaque '#ffffff' \
   -fill white +opaque black -trim -format "%[fx:int(page.x+w/2+200)] %[fx:int(page.y+h/2+120)]\n" info:)
-xdotool mousemove $((cx - 5)) "$cy"; sleep 0.3
-xdotool mousemove "$cx" "$cy"; sleep 0.3
+hover_at "$cx" "$cy"
 xdotool click 1
-shot log 1
-[ "$(pixel "$out/log.png" 1250 1000)" != "646464" ] || fail "no log pane at the lower right"
-[ "$(convert "$out/log.png" -crop 640x40+640+512 +repage -colorspace gray -threshold 30% -negate \
-     -format "%[fx:round(mean*w*h)]" info:)" -ge 40 ] || fail "the log pane shows no captured line"
+# The pane at the lower right, with the line logged by the press.
+log_pane_line() {
+  screen log
+  [ "$(pixel "$out/log.png" 1250 1000)" != "646464" ] &&
+    [ "$(convert "$out/log.png" -crop 640x40+640+512 +repage -colorspace gray -threshold 30% -negate \
+         -format "%[fx:round(mean*w*h)]" info:)" -ge 40 ]
+}
+wait_for 30 "the log pane at the lower right with a captured line" log_pane_line
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

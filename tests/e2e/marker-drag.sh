@@ -11,13 +11,13 @@ trap 'rm -rf "$out"' EXIT
 drag() {
   local kind=$1 dx=$2 dy=$3 want_x=$4 want_y=$5 log="$out/$1.log"
   (cd "$VELMO_RUN_DIR" && exec "$VELMO_TEST_DIR/velmo_marker_drag_program" "$kind") >"$log" 2>&1 &
-  VELMO_PID=$!
+  VELMO_PID=$! VELMO_LOG_FILE=$log
   wait_window
-  for _ in $(seq 100); do grep -q "^START" "$log" && break; sleep 0.1; done
+  wait_for 60 "the $kind's start position" grep -q "^START" "$log"
   local x y ex ey
   read -r _ x y < <(grep "^START" "$log") || fail "$kind: no start position: $(cat "$log")"
   drag_by "$x" "$y" "$dx" "$dy"
-  import -window root "$out/$kind.png"
+  still_shot "$kind" 1280x960+0+0
   close_velmo
   [ "$VELMO_EXIT" -eq 0 ] || fail "$kind: exit code $VELMO_EXIT: $(cat "$log")"
   read -r _ ex ey < <(grep "^END" "$log") || fail "$kind: no end position"

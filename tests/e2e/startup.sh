@@ -14,12 +14,9 @@ geometry=$(xwininfo -id "$VELMO_WINDOW" | awk '/Width:/{w=$2} /Height:/{h=$2} EN
 # bright_pixels <png> <geometry>: pixels above 60% grey in the region
 bright_pixels() { convert "$1" -crop "$2" +repage -threshold 60% -format "%[fx:round(mean*w*h)]" info:; }
 
-# The frame-rate text shows once the first frames are drawn: look for a while.
-for _ in $(seq 40); do
-  import -window root "$out/shot.png"
-  [ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ] && break
-  sleep 0.25
-done
+# The frame-rate text shows once the first frames are drawn.
+frame_rate_shown() { screen shot; [ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ]; }
+wait_for 60 "the frame-rate text at the lower left" frame_rate_shown
 [ "$(pixel "$out/shot.png" 640 300)" = "646464" ] || fail "background is $(pixel "$out/shot.png" 640 300)"
 [ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ] || fail "no frame-rate text at the lower left"
 [ "$(bright_pixels "$out/shot.png" 100x24+0+900)" -eq 0 ] || fail "unexpected bright pixels above the frame-rate text"

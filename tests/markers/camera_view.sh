@@ -7,10 +7,9 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
 "$VELMO_TEST_DIR/velmo_camera_view" >"$out/log" 2>&1 &
-VELMO_PID=$!
+VELMO_PID=$! VELMO_LOG_FILE=$out/log
 wait_window
-for _ in $(seq 100); do grep -q READY "$out/log" && break; sleep 0.1; done
-grep -q READY "$out/log" || fail "the program never settled: $(cat "$out/log")"
+wait_for 60 "the program to settle (READY)" grep -q READY "$out/log"
 
 # edges <png>: "left right boundary top" of the quad: its first and last pixel
 # on row 512, the first blue pixel on that row, and its first pixel in the
@@ -28,8 +27,8 @@ edges() {
 }
 
 xdotool mousemove 640 512
-sleep 0.5
-import -window root "$out/start.png"
+wait_frames
+still_shot start 1280x960+0+0
 read -r l0 r0 b0 t0 < <(edges "$out/start.png")
 echo "start: left $l0 right $r0 boundary $b0 top $t0"
 # 2.5 x 2 world units on screen: the 1.6 x 1.2 quad spans x 230..1049, y 205..818.
@@ -37,8 +36,8 @@ echo "start: left $l0 right $r0 boundary $b0 top $t0"
 [ $((b0 - 640)) -ge -3 ] && [ $((b0 - 640)) -le 3 ] || fail "quad centre at x $b0"
 
 xdotool click --repeat 5 --delay 80 5 # five steps towards the scene
-sleep 1
-import -window root "$out/zoomed.png"
+wait_frames
+still_shot zoomed 1280x960+0+0
 read -r l1 r1 b1 t1 < <(edges "$out/zoomed.png")
 echo "zoomed: left $l1 right $r1 boundary $b1 top $t1"
 # Zoom factor 0.95: the view shrinks to 0.9025 and the quad grows about the centre.
@@ -47,21 +46,14 @@ echo "zoomed: left $l1 right $r1 boundary $b1 top $t1"
 [ $((t0 - t1)) -ge 30 ] || fail "zoomed quad top at y $t1 (was $t0)"
 [ $((b1 - 640)) -ge -3 ] && [ $((b1 - 640)) -le 3 ] || fail "zoom moved the centre to x $b1"
 
-xdotool mousemove 640 400
-sleep 0.3
-xdotool keydown ctrl
-sleep 0.3
-xdotool mousedown 1
-sleep 0.3
-xdotool mousemove 740 450
-sleep 0.3
-xdotool mousemove 840 500
-sleep 0.3
-xdotool mouseup 1
-sleep 0.2
-xdotool keyup ctrl
-sleep 0.5
-import -window root "$out/panned.png"
+xdotool mousemove 640 400; wait_frames
+xdotool keydown ctrl; wait_frames
+xdotool mousedown 1; wait_frames
+xdotool mousemove 740 450; wait_frames
+xdotool mousemove 840 500; wait_frames
+xdotool mouseup 1; wait_frames
+xdotool keyup ctrl; wait_frames
+still_shot panned 1280x960+0+0
 read -r l2 r2 b2 t2 < <(edges "$out/panned.png")
 echo "panned: left $l2 right $r2 boundary $b2 top $t2"
 [ $((l2 - l1 - 200)) -ge -3 ] && [ $((l2 - l1 - 200)) -le 3 ] || fail "pan moved the left edge from $l1 to $l2"
@@ -70,8 +62,8 @@ echo "panned: left $l2 right $r2 boundary $b2 top $t2"
 
 # A plain drag (no Control) leaves the view alone.
 xdotool mousedown 1 mousemove 400 300 mouseup 1
-sleep 0.5
-import -window root "$out/plain.png"
+wait_frames
+still_shot plain 1280x960+0+0
 read -r l3 r3 b3 t3 < <(edges "$out/plain.png")
 [ "$l3 $b3 $t3" = "$l2 $b2 $t2" ] || fail "a drag without Control moved the view: $l3 $b3 $t3"
 
