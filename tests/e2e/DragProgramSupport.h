@@ -14,6 +14,7 @@
 #include "tools/ToolEvents.h"
 #include "tools/VelmoStateMachine.h"
 
+#include <ICameraSceneNode.h>
 #include <ISceneCollisionManager.h>
 #include <ISceneManager.h>
 #include <ISceneNode.h>
@@ -49,6 +50,25 @@ inline void runFrames(irr::u32 milliseconds)
     }
 }
 
+//! Runs frames for at least milliseconds, then until the camera's view and
+//! projection have stayed the same for three frames: its animations are
+//! timed, and on a loaded machine one frame may outlast them.
+inline void runFramesUntilStill(irr::u32 milliseconds)
+{
+    runFrames(milliseconds);
+    App& app = App::instance();
+    irr::scene::ICameraSceneNode* camera = app.device()->getSceneManager()->getActiveCamera();
+    irr::core::matrix4 last;
+    int still = 0;
+    while (camera && still < 3 && app.device()->run()) {
+        updateHoverFocus();
+        drawFrame();
+        const irr::core::matrix4 now = camera->getProjectionMatrix() * camera->getViewMatrix();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
 //! Refreshes the canvas, frames the view on it, chooses the move tool and
 //! editType, and runs frames until the view has settled.
 inline void settleWithMoveTool(CanvasNode& canvas, const std::wstring& editType)
@@ -62,7 +82,7 @@ inline void settleWithMoveTool(CanvasNode& canvas, const std::wstring& editType)
     app.cameraManager()->focusOn_(canvases.getBounds());
     VelmoStateMachine::instance()->processEvent(tev::EvGoMoveTool());
     VelmoStateMachine::instance()->processEvent(tev::EvSelectTargetType(editType));
-    runFrames(1000);
+    runFramesUntilStill(1000);
 }
 
 //! The screen position of a point local to node.

@@ -16,23 +16,45 @@ ask() {
   local title
   title="$( [ "$kind" = open ] && echo Open || echo Save ) $description"
   "$VELMO_TEST_DIR/velmo_path_prompt" "$kind" "$description" "$pattern" >"$out/answer" 2>/dev/null &
-  local pid=$! win=""
-  for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "the prompt ended before its dialog appeared"
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no dialog titled \"$title\""
-  sleep 0.5 # the file chooser takes keys once it has drawn
+  local pid=$!
+  win=""
+  wait_for 60 "a dialog titled \"$title\"" dialog_found "$title" "$pid"
+  # The file chooser takes keys once it has drawn.
+  wait_for 60 "the dialog drawn and still" dialog_settled
   xdotool windowfocus --sync "$win"
   "$@"
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fail "the dialog did not close"; fi
+  wait_for 60 "the dialog to close" dialog_gone "$pid"
   wait "$pid"
   cat "$out/answer"
 }
-type_path() { xdotool key ctrl+l; sleep 0.2; xdotool type --delay 10 "$1"; sleep 0.2; xdotool key Return; }
+dialog_found() { # <title> <prompt pid>: sets win
+  kill -0 "$2" 2>/dev/null || fail "the prompt ended before its dialog appeared"
+  win=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+  [ -n "$win" ]
+}
+dialog_gone() { ! kill -0 "$1" 2>/dev/null; }
+# dialog_settled: the dialog shows something and is the same in two shots 0.3 s apart
+dialog_settled() {
+  import -window "$win" "$out/dialog.png"
+  sleep 0.3
+  import -window "$win" "$out/dialog-again.png"
+  [ "$(compare -metric AE "$out/dialog.png" "$out/dialog-again.png" null: 2>&1 | cut -d' ' -f1 || true)" = 0 ] &&
+    [ "$(convert "$out/dialog.png" -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]
+}
+# type_path <path>: the location field opened, the path typed into it once it
+# shows, and Return once the dialog has settled (completion may redraw it)
+type_path() {
+  import -window "$win" "$out/before-location.png"
+  xdotool key ctrl+l
+  wait_for 30 "the location field" dialog_changed_from "$out/before-location.png"
+  xdotool type --delay 10 "$1"
+  wait_for 30 "the dialog still after typing" dialog_settled
+  xdotool key Return
+}
+dialog_changed_from() {
+  import -window "$win" "$out/dialog-now.png"
+  [ "$(compare -metric AE "$1" "$out/dialog-now.png" null: 2>&1 | cut -d' ' -f1 || true)" != 0 ]
+}
 
 answer=$(ask open "Project File" "*.xml" type_path "$out/my files/existing.xml")
 [ "$answer" = "1 $out/my files/existing.xml" ] || fail "open answered \"$answer\""

@@ -27,7 +27,7 @@ box() {
 # pick_from_combo <y>: opens the dialog's combo box at row y, clicks list row <n>
 pick_from_combo() { click_at 330 "$1"; click_at 300 $(($1 + 18 + 17 * $2)); }
 # replace_field <y> <text>: the dialog's edit field at row y gets the text
-replace_field() { click_at 330 "$1"; xdotool key ctrl+a; xdotool type "$2"; sleep 0.2; }
+replace_field() { click_at 330 "$1"; xdotool key ctrl+a; xdotool type "$2"; }
 # world_origins <report>: "x y" of each ORIGIN line (canvas units)
 world_origins() { awk -F', ' '/^ORIGIN, / { print $2, $3 }' "$1"; }
 

@@ -104,10 +104,14 @@ close_velmo() {
 keep_shots() { if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHOT_DIR/" 2>/dev/null || true; fi; }
 
 # shot <name> [delay]: after the delay, the screen as $out/<name>.png
-shot() { sleep "${2:-0.4}"; import -window root "$out/$1.png"; }
+shot() { sleep "${2:-0.4}"; screen "$1"; }
 
 # screen <name>: the screen now as $out/<name>.png
-screen() { import -window root "$out/$1.png"; }
+screen() { grab_screen "$out/$1.png"; }
+
+# grab_screen <png> [import options]: the screen as a PNG written with little
+# compression (compressing a whole screen costs seconds on a loaded machine)
+grab_screen() { local png=$1; shift; import -window root "$@" -quality 1 "$png"; }
 
 # still_shot <name> [geometry]: the screen as $out/<name>.png once the geometry
 # (default: the view) shows something (not one flat colour: the first frame
@@ -153,9 +157,7 @@ colour_pixels() {
 
 # changed_pixels <png> <png> <geometry>: pixels that differ by more than 3%
 changed_pixels() {
-  convert "$1" -crop "$3" +repage "$out/.a.png"
-  convert "$2" -crop "$3" +repage "$out/.b.png"
-  compare -metric AE -fuzz 3% "$out/.a.png" "$out/.b.png" null: 2>&1 | cut -d' ' -f1 || true
+  compare -metric AE -fuzz 3% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1 || true
 }
 
 # ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
@@ -182,7 +184,7 @@ read_titles() {
     if [ "${VELMO_RUNNING:-0}" = 1 ] && ! kill -0 "$VELMO_PID" 2>/dev/null; then fail "Velmo ended before its menu bar was drawn"; fi
     before=$seen
     sleep 0.1
-    import -window root "$1"
+    grab_screen "$1"
   done
 }
 title_x() { local l r; read -r l r _ <<<"$(title_of "$1")"; echo $(((l + r) / 2)); }
@@ -252,7 +254,7 @@ item_highlighted() {
 }
 
 # menu_strip: the screen's top left (menus and toolbar) as $out/menu.png
-menu_strip() { import -window root -crop 800x240+0+0 +repage "$out/menu.png"; }
+menu_strip() { grab_screen "$out/menu.png" -crop 800x240+0+0 +repage; }
 
 # close_enough <a> <b>: the integers are at most 1 apart
 close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
@@ -286,8 +288,9 @@ drag_by() {
 }
 
 # wait_file <path> [tenths]: waits until the file exists and is not empty
+# (default 30 s)
 wait_file() {
-  for _ in $(seq "${2:-50}"); do
+  for _ in $(seq "${2:-300}"); do
     [ -s "$1" ] && return 0
     sleep 0.1
   done

@@ -9,6 +9,7 @@
 #include "markers/CameraManager.h"
 #include "platform/EngineDevice.h"
 
+#include <ICameraSceneNode.h>
 #include <IMeshSceneNode.h>
 #include <ISceneManager.h>
 #include <ITimer.h>
@@ -127,8 +128,12 @@ int main()
     cameras.refresh_();
     cameras.focusOn_(irr::core::aabbox3df(-1.f, -1.f, 0.f, 1.f, 1.f, 0.f));
 
+    // Ready after a second once the camera has stayed the same for three
+    // frames (its focus animation is timed; a loaded machine draws slowly).
     const irr::u32 start = device->getTimer()->getRealTime();
     bool ready = false;
+    irr::core::matrix4 last;
+    int still = 0;
     while (device->run()) {
         const irr::u32 running = device->getTimer()->getRealTime() - start;
         if (running > 120000)
@@ -136,7 +141,15 @@ int main()
         driver->beginScene(true, true, irr::video::SColor(0xff646464));
         scene->drawAll();
         driver->endScene();
-        if (!ready && running > 1000) {
+        irr::scene::ICameraSceneNode* camera = scene->getActiveCamera();
+        if (camera) {
+            const irr::core::matrix4 now = camera->getProjectionMatrix() * camera->getViewMatrix();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        } else {
+            still = 3;
+        }
+        if (!ready && running > 1000 && still >= 3) {
             ready = true;
             std::cout << "READY" << std::endl;
         }
