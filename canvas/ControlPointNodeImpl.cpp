@@ -1,6 +1,7 @@
 #include "canvas/ControlPointNodeImpl.h"
 
 #include "app/LogChannel.h"
+#include "canvas/CanvasLimits.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
@@ -379,6 +380,15 @@ bool ControlPointNodeImpl::deleteSelected()
     // The records of a drag in progress name erased indices.
     dragRecords_.clear();
     return true;
+}
+
+bool ControlPointNodeImpl::roomForAnother() const
+{
+    if (controls_.elements_.size() < canvas_limits::maxControlPoints)
+        return true;
+    VELMO_LOG("TOOL", "control point not added: the canvas holds " << controls_.elements_.size()
+                                                                  << ", the most a canvas may hold");
+    return false;
 }
 
 void ControlPointNodeImpl::spawnFromOrigin()
