@@ -19,9 +19,10 @@ constexpr std::int64_t maxCanvasSide = 65536;
 constexpr std::int64_t maxPixelArea = 2147483647;
 //! Largest plane of one canvas: (nx + 1)(ny + 1) vertices, indexed by 16 bits.
 constexpr std::int64_t maxMeshVertices = 65536;
-//! Largest sum of (nx + 1)(ny + 1) over the canvases of one project: 218
-//! canvases of the default 48 x 48 cells, or 8 of the finest.
-constexpr std::int64_t maxProjectMeshVertices = 524288;
+//! Largest sum of (nx + 1)(ny + 1) over the canvases of one project: 109
+//! canvases of the default 48 x 48 cells, or 4 of the finest; Velmo peaks
+//! at about 0.6 GB on a file at the bound.
+constexpr std::int64_t maxProjectMeshVertices = 262144;
 //! Most control points on one canvas: the morph factors a dense system of
 //! this many rows (and keeps 8 n^2 bytes of it) on every change.
 constexpr std::size_t maxControlPoints = 2000;
@@ -39,6 +40,15 @@ inline float clampCoordinate(float value)
     if (std::isnan(value))
         return 0.f;
     return value < -maxCoordinate ? -maxCoordinate : (value > maxCoordinate ? maxCoordinate : value);
+}
+
+//! A point (any type with X and Y) with both coordinates clamped.
+template <class Point>
+Point clampPoint(Point point)
+{
+    point.X = clampCoordinate(point.X);
+    point.Y = clampCoordinate(point.Y);
+    return point;
 }
 
 //! Why a canvas of width x height pixels is refused, or "": a negative side,

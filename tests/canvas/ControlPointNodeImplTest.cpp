@@ -509,6 +509,29 @@ TEST_F(ControlPointNodeTest, ASpawnBeyondTheMostControlPointsIsRefusedWithAToolL
     }
 }
 
+TEST_F(ControlPointNodeTest, EditsAndDragsStopAtTheCoordinateBound)
+{
+    // Whatever the scene holds, a project file must hold too.
+    const float bound = canvas_limits::maxCoordinate;
+    addPoints({{-1, -1}, {1, -1}, {-1, 1}, {bound, 0.5f}});
+    ListAccessor<vector2df> origins(hook(L"origin_list"));
+    origins.set_(vector2df(1e30f, -1e30f), 0);
+    EXPECT_EQ(node_->control(0)->origin, vector2df(bound, -bound));
+
+    MoveToolAccessor tool(hook(L"move.origin"));
+    tool.attached_();
+    pickAt({bound, 0.5f});
+    ASSERT_TRUE(tool.grab_());
+    ASSERT_EQ(selection(), (std::vector<std::size_t>{3}));
+    moveMouse(pixelOf({0.5f, 0.5f}));
+    tool.dragBegin_();
+    moveMouse(pixelOf({0.9f, 0.7f}));
+    tool.drag_();
+    tool.dragEnd_();
+    EXPECT_EQ(node_->control(3)->origin.X, bound) << "a drag further out stops at the bound";
+    EXPECT_NEAR(node_->control(3)->origin.Y, 0.7f, 1e-3f) << "and still moves along it";
+}
+
 TEST_F(ControlPointNodeTest, DeleteErasesHighestFirstKeepingTheLabelsParallel)
 {
     const std::vector<std::wstring> texts = {L"a", L"b", L"c", L"d", L"e"};

@@ -277,9 +277,9 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
          "2001 control points, more than 2000"},
         {"canvases over the mesh budget", rewritten([](ProjectInfo& info) {
              info.canvas_list[0].resolution = irr::core::dimension2di(255, 255);
-             info.canvas_list.resize(9, info.canvas_list[0]);
+             info.canvas_list.resize(5, info.canvas_list[0]);
          }),
-         "add up to 589824 mesh vertices"},
+         "add up to 327680 mesh vertices"},
     };
     addCanvas(20, 10);
     const std::vector<std::wstring> names = SymbolRegistry::instance().names();

@@ -230,10 +230,10 @@ TEST(ProjectArchiveTest, TheCanvasesTogetherStayWithinTheMeshBudget)
         const char* fault; //!< "" for a project that passes
     };
     const Case cases[] = {
-        {"218 canvases of 48 x 48 cells", 218, {48, 48}, ""},
-        {"219 canvases of 48 x 48 cells", 219, {48, 48}, "the canvases' resolutions add up to 525819 "},
-        {"8 of the finest: the budget itself", 8, {255, 255}, ""},
-        {"9 of the finest", 9, {255, 255}, "the canvases' resolutions add up to 589824 "},
+        {"109 canvases of 48 x 48 cells", 109, {48, 48}, ""},
+        {"110 canvases of 48 x 48 cells", 110, {48, 48}, "the canvases' resolutions add up to 264110 "},
+        {"4 of the finest: the budget itself", 4, {255, 255}, ""},
+        {"5 of the finest", 5, {255, 255}, "the canvases' resolutions add up to 327680 "},
     };
     ProjectInfo base;
     readProjectArchive(readFixture("project-current.xml"), base);
