@@ -1,4 +1,5 @@
 #include "bench/ReferenceMorpher.h"
+#include "canvas/CanvasLimits.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/ThinPlateSplineMorpher.h"
 
@@ -140,6 +141,11 @@ void anchorCounts(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK_TEMPLATE(load, ReferenceMorpher)->Name("Before/load")->Apply(anchorCounts);
 BENCHMARK_TEMPLATE(load, ThinPlateSplineMorpher)->Name("Now/load")->Apply(anchorCounts);
+// The most control points a canvas may hold: one factoring should take about a second.
+BENCHMARK_TEMPLATE(load, ThinPlateSplineMorpher)
+    ->Name("Now/loadAtTheBound")
+    ->Arg(static_cast<int>(canvas_limits::maxControlPoints))
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(dragStep, ReferenceMorpher, false)->Name("Before/destinationDrag")->Apply(anchorCounts);
 BENCHMARK_TEMPLATE(dragStep, ThinPlateSplineMorpher, false)->Name("Now/destinationDrag")->Apply(anchorCounts);
 BENCHMARK_TEMPLATE(dragStep, ReferenceMorpher, true)->Name("Before/originDrag")->Apply(anchorCounts);

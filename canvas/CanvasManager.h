@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/Signals.h"
+#include "canvas/CanvasLimits.h"
 
 #include <aabbox3d.h>
 #include <rect.h>
 #include <vector3d.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,3 +61,9 @@ public:
     //! gives it a size and refreshes it.
     virtual std::shared_ptr<CanvasNode> createCanvas() = 0;
 };
+
+//! (nx + 1)(ny + 1) of the canvas's mesh, read through its "canvas_resolution".
+std::int64_t meshVerticesOf(CanvasNode& canvas);
+//! True when the canvases and a new one of the given mesh vertices stay within
+//! the budget of a project file; else false, with a "TOOL" line.
+bool roomForCanvasMesh(std::int64_t vertices, std::int64_t budget = canvas_limits::maxProjectMeshVertices);

@@ -1,6 +1,8 @@
 #include "canvas/CanvasManagerImpl.h"
 
+#include "app/LogChannel.h"
 #include "app/NamedAccess.h"
+#include "app/ValueAccessor.h"
 #include "markers/CollidableRegistry.h"
 #include "platform/Singleton.h"
 #include "tools/SelectToolAccessor.h"
@@ -159,4 +161,22 @@ void CanvasManagerImpl::setDisplayModeAll(irr::s32 mode)
 {
     for (CanvasNode& canvas : canvases_)
         canvas.setDisplayMode(mode);
+}
+
+std::int64_t meshVerticesOf(CanvasNode& canvas)
+{
+    ValueAccessor<irr::core::dimension2di> resolution(canvas.getNamedAccess().find(L"canvas_resolution"));
+    const irr::core::dimension2di cells = resolution.get_();
+    return (std::int64_t{cells.Width} + 1) * (std::int64_t{cells.Height} + 1);
+}
+
+bool roomForCanvasMesh(std::int64_t vertices, std::int64_t budget)
+{
+    std::int64_t total = vertices;
+    CanvasManager::instance().forEachCanvas([&total](CanvasNode* canvas) { total += meshVerticesOf(*canvas); });
+    if (total <= budget)
+        return true;
+    VELMO_LOG("TOOL", "canvas not added: the canvases' meshes would add up to " << total << " vertices, more than "
+                                                                                  << budget);
+    return false;
 }

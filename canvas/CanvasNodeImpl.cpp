@@ -727,6 +727,8 @@ void CanvasNodeImpl::select()
 void CanvasNodeImpl::duplicate()
 {
     CanvasManager& manager = CanvasManager::instance();
+    if (!roomForCanvasMesh(meshVerticesOf(*this)))
+        return;
     std::shared_ptr<CanvasNode> copy = manager.createCanvas();
     if (!copy)
         return;

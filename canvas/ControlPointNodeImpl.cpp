@@ -1,6 +1,7 @@
 #include "canvas/ControlPointNodeImpl.h"
 
 #include "app/LogChannel.h"
+#include "canvas/CanvasLimits.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
@@ -257,7 +258,7 @@ void ControlPointNodeImpl::setOrigin(std::size_t index, const vector2df& origin)
     ControlPointAttribute* point = mutableControl(index);
     if (!point)
         return;
-    point->origin = origin;
+    point->origin = canvas_limits::clampPoint(origin);
     commitEdit();
 }
 
@@ -266,7 +267,7 @@ void ControlPointNodeImpl::setDest(std::size_t index, const vector2df& dest)
     ControlPointAttribute* point = mutableControl(index);
     if (!point)
         return;
-    point->dest = dest;
+    point->dest = canvas_limits::clampPoint(dest);
     commitEdit();
 }
 
@@ -275,8 +276,8 @@ void ControlPointNodeImpl::setEdge(const line2df& edge, std::size_t index)
     ControlPointAttribute* point = mutableControl(index);
     if (!point)
         return;
-    point->origin = edge.start;
-    point->dest = edge.end;
+    point->origin = canvas_limits::clampPoint(edge.start);
+    point->dest = canvas_limits::clampPoint(edge.end);
     commitEdit();
 }
 
@@ -381,6 +382,15 @@ bool ControlPointNodeImpl::deleteSelected()
     return true;
 }
 
+bool ControlPointNodeImpl::roomForAnother() const
+{
+    if (controls_.elements_.size() < canvas_limits::maxControlPoints)
+        return true;
+    VELMO_LOG("TOOL", "control point not added: the canvas holds " << controls_.elements_.size()
+                                                                  << ", the most a canvas may hold");
+    return false;
+}
+
 void ControlPointNodeImpl::spawnFromOrigin()
 {
     const vector2df origin = pickPoint_->points[0];
@@ -440,10 +450,11 @@ void ControlPointNodeImpl::moveSelected()
         ControlPointAttribute* point = mutableControl(record.index);
         if (!point)
             continue;
+        // Never beyond what a project file holds, however far the view lets a drag go.
         if (part == ControlPointCollection::Origins || part == ControlPointCollection::Edges)
-            point->origin = record.origin + delta;
+            point->origin = canvas_limits::clampPoint(record.origin + delta);
         if (part == ControlPointCollection::Destinations || part == ControlPointCollection::Edges)
-            point->dest = record.dest + delta;
+            point->dest = canvas_limits::clampPoint(record.dest + delta);
     }
 }
 

@@ -116,6 +116,9 @@ public:
     //! Erases the selected points and their labels, highest index first;
     //! false (nothing done) when none is selected.
     bool deleteSelected();
+    //! False, with a "TOOL" line, when the canvas holds the most control
+    //! points the morph may factor (canvas_limits::maxControlPoints).
+    bool roomForAnother() const;
     //! Adds a point at the pick point whose destination is its current morph.
     void spawnFromOrigin();
     //! Adds a point whose destination is the pick point and whose origin is
@@ -244,6 +247,8 @@ public:
                     node->clearSelection();
             });
             this->connect(accessor.doubleClick_, [node] {
+                if (!node->roomForAnother())
+                    return;
                 (node->*Spawn)();
                 node->commitEdit();
             });

@@ -60,9 +60,33 @@ f32 clamp01(f32 value) { return std::min(std::max(value, 0.f), 1.f); }
 
 void setBit(u32& flags, u32 bit, bool on) { flags = on ? (flags | bit) : (flags & ~bit); }
 
+//! Where the camera stands when nothing better is known (its start-up place).
+const f32 DefaultCameraZ = -50.f;
+
 bool usable(const core::dimension2df& size)
 {
     return std::isfinite(size.Width) && std::isfinite(size.Height) && size.Width > 0.f && size.Height > 0.f;
+}
+
+bool finite(const core::vector3df& v) { return std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z); }
+
+bool finite(const core::rect<f32>& r)
+{
+    return std::isfinite(r.UpperLeftCorner.X) && std::isfinite(r.UpperLeftCorner.Y) &&
+           std::isfinite(r.LowerRightCorner.X) && std::isfinite(r.LowerRightCorner.Y);
+}
+
+//! Where a move towards end starts: the current target, or end itself when
+//! the camera stands nowhere a move can start from.
+core::vector3df startingPoint(const core::vector3df& current, const core::vector3df& end)
+{
+    return finite(current) ? current : end;
+}
+
+//! a at s = 0, b at s = 1 exactly, and no overflow between two finite ends.
+core::vector3df blend(const core::vector3df& a, const core::vector3df& b, f32 s)
+{
+    return s >= 1.f ? b : a * (1.f - s) + b * s;
 }
 
 //! 1.8 cameras rebuild their view matrix and frustum only when rendered; moves
@@ -298,6 +322,8 @@ void CanvasCameraController::dragUpdate(ICameraSceneNode* camera)
 
 void CanvasCameraController::zoomStep(ICameraSceneNode* camera, u32 now)
 {
+    if (!usable(viewSize_))
+        viewSize_ = baseViewSize_;
     if (!zoomQueue_.empty()) {
         f32 sum = 0.f;
         for (const AddZoomCommand& step : zoomQueue_)
@@ -333,12 +359,12 @@ void CanvasCameraController::snapStep(ICameraSceneNode* camera, u32 now)
     SnapCommand& snap = snapQueue_.back();
     if (snap.startTime == 0) {
         snap.startTime = stamp(now);
-        snap.startTarget = camera->getTarget();
         const core::vector3df centre = snap.box.getCenter();
         snap.endTarget = centre - viewportOffset(camera, centre);
+        snap.startTarget = startingPoint(camera->getTarget(), snap.endTarget);
     }
     const f32 s = clamp01(elapsed(now, snap.startTime) / SnapMs);
-    placeCamera(camera, snap.startTarget + (snap.endTarget - snap.startTarget) * s);
+    placeCamera(camera, blend(snap.startTarget, snap.endTarget, s));
     if (s >= 1.f)
         snapQueue_.clear(); // the mode ends on the next frame
 }
@@ -346,6 +372,9 @@ void CanvasCameraController::snapStep(ICameraSceneNode* camera, u32 now)
 void CanvasCameraController::relayout(ICameraSceneNode* camera)
 {
     updateBaseViewSize(camera);
+    // A view no move can start from shows the whole layout again.
+    if (!usable(viewSize_) || !finite(camera->getTarget()))
+        reproject(camera);
     placeCamera(camera, camera->getTarget() + relayoutOffset_);
     relayoutOffset_.set(0.f, 0.f, 0.f);
     relayoutPending_ = false;
@@ -360,21 +389,24 @@ void CanvasCameraController::focusStep(ICameraSceneNode* camera, u32 now)
     FocusCommand& focus = focusQueue_.back();
     if (focus.startTime == 0) {
         if (!fitBox(camera, focus.box, focus.endViewSize))
-            focus.endViewSize = viewSize_; // nothing to fit: pan only
+            focus.endViewSize = usable(viewSize_) ? viewSize_ : baseViewSize_; // nothing to fit: pan only
         focus.startTime = stamp(now);
-        focus.startTarget = camera->getTarget();
         focus.boxCentre = focus.box.getCenter();
-        focus.startViewSize = viewSize_;
+        if (!finite(focus.boxCentre))
+            focus.boxCentre = startingPoint(camera->getTarget(), core::vector3df());
+        focus.startTarget = startingPoint(camera->getTarget(), focus.boxCentre);
+        // From a view no blend can start from, the move is a zoom from the end size.
+        focus.startViewSize = usable(viewSize_) ? viewSize_ : focus.endViewSize;
     }
     const f32 u = elapsed(now, focus.startTime) / FocusMs;
     const f32 f = 2.f * u;
     const f32 s = clamp01(f);
-    viewSize_ = focus.endViewSize * s + focus.startViewSize * (1.f - s);
+    viewSize_ = s >= 1.f ? focus.endViewSize : focus.endViewSize * s + focus.startViewSize * (1.f - s);
     setProjection(camera, viewSize_);
     if (f >= 1.f) {
         const f32 p = clamp01(f - 1.f);
         const core::vector3df endTarget = focus.boxCentre - viewportOffset(camera, focus.boxCentre);
-        placeCamera(camera, focus.startTarget + (endTarget - focus.startTarget) * p);
+        placeCamera(camera, blend(focus.startTarget, endTarget, p));
     }
     if (u >= 1.f) {
         focusQueue_.clear();
@@ -429,10 +461,17 @@ void CanvasCameraController::setProjection(ICameraSceneNode* camera, const core:
 
 void CanvasCameraController::placeCamera(ICameraSceneNode* camera, core::vector3df target)
 {
-    target.X = core::clamp(target.X, viewRect_.UpperLeftCorner.X, viewRect_.LowerRightCorner.X);
-    target.Y = core::clamp(target.Y, viewRect_.UpperLeftCorner.Y, viewRect_.LowerRightCorner.Y);
+    if (finite(viewRect_)) {
+        if (!finite(target))
+            target.set(viewRect_.getCenter().X, viewRect_.getCenter().Y, 0.f);
+        target.X = core::clamp(target.X, viewRect_.UpperLeftCorner.X, viewRect_.LowerRightCorner.X);
+        target.Y = core::clamp(target.Y, viewRect_.UpperLeftCorner.Y, viewRect_.LowerRightCorner.Y);
+    }
+    if (!finite(target))
+        target.set(0.f, 0.f, 0.f);
+    const f32 z = camera->getPosition().Z;
     camera->setTarget(target);
-    camera->setPosition(core::vector3df(target.X, target.Y, camera->getPosition().Z));
+    camera->setPosition(core::vector3df(target.X, target.Y, std::isfinite(z) ? z : DefaultCameraZ));
     camera->setUpVector(core::vector3df(0.f, 1.f, 0.f));
     refreshView(camera);
 }
@@ -455,7 +494,8 @@ core::vector3df CanvasCameraController::viewportOffset(ICameraSceneNode* camera,
     if (!seenAt(core::position2di(static_cast<s32>(screen.Width / 2), static_cast<s32>(screen.Height / 2)), windowPoint)
         || !seenAt(viewport_.getCenter(), viewportPoint))
         return core::vector3df();
-    return viewportPoint - windowPoint;
+    const core::vector3df offset = viewportPoint - windowPoint;
+    return finite(offset) ? offset : core::vector3df();
 }
 
 } // namespace scene

@@ -1,5 +1,6 @@
 #include "markers/GridMarkerNodeImpl.h"
 
+#include "canvas/CanvasLimits.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
 #include "markers/CanvasAttributeRenderer.h"
@@ -217,7 +218,8 @@ void GridMarkerNodeImpl::drag()
         const vector2df offset = dragCurrent_ - dragStart_;
         for (const DragRecord& record : dragList_) {
             const vector2df shift = record.edge->vertical ? vector2df(offset.X, 0) : vector2df(0, offset.Y);
-            record.edge->line.setLine(record.snapshot.start + shift, record.snapshot.end + shift);
+            record.edge->line.setLine(canvas_limits::clampPoint(record.snapshot.start + shift),
+                                      canvas_limits::clampPoint(record.snapshot.end + shift));
         }
     }
     updateBoundingVolume();

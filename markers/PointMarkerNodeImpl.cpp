@@ -1,5 +1,6 @@
 #include "markers/PointMarkerNodeImpl.h"
 
+#include "canvas/CanvasLimits.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CanvasAttributePicker.h"
 #include "markers/CanvasAttributeRenderer.h"
@@ -194,7 +195,7 @@ void PointMarkerNodeImpl::setPointInPixels(std::size_t index, const vector2df& p
     PointMarker* m = marker(index);
     if (!m)
         return;
-    m->point = pixelToCanvas_(pixel);
+    m->point = canvas_limits::clampPoint(pixelToCanvas_(pixel));
     m->mapped = morphPoint_(m->point);
     updateBoundingVolume();
     changed_();
@@ -320,7 +321,7 @@ void PointMarkerNodeImpl::drag()
         PointMarker* m = record.index >= 0 ? marker(static_cast<std::size_t>(record.index)) : nullptr;
         if (!m)
             continue;
-        m->point = record.point + offset;
+        m->point = canvas_limits::clampPoint(record.point + offset);
         m->mapped = morphPoint_(m->point);
     }
 }

@@ -196,38 +196,80 @@ void readProjectArchive(const std::string& bytes, ProjectInfo& info)
 
 namespace {
 
-bool finite(const irr::core::vector2d<float>& point) { return std::isfinite(point.X) && std::isfinite(point.Y); }
+using canvas_limits::withinBound;
 
-bool finite(const irr::core::line2d<float>& line) { return finite(line.start) && finite(line.end); }
+bool bounded(const irr::core::vector2d<float>& point) { return withinBound(point.X) && withinBound(point.Y); }
+
+bool bounded(const irr::core::line2d<float>& line) { return bounded(line.start) && bounded(line.end); }
 
 std::string sizeText(const irr::core::dimension2d<int>& size)
 {
     return std::to_string(size.Width) + " x " + std::to_string(size.Height);
 }
 
-std::string canvasFault(const CanvasInfo& canvas)
+std::string boundText()
 {
-    if (!finite(canvas.canvas_rect.UpperLeftCorner) || !finite(canvas.canvas_rect.LowerRightCorner))
-        return "canvas_rect is not finite";
-    const std::int64_t width = canvas.pixel_size.Width;
-    const std::int64_t height = canvas.pixel_size.Height;
-    if (width < 0 || height < 0 || width * height > project_file::maxPixelArea)
-        return "pixel_size " + sizeText(canvas.pixel_size) + " is negative or too large";
-    const std::int64_t nx = canvas.resolution.Width;
-    const std::int64_t ny = canvas.resolution.Height;
-    if (nx < 1 || ny < 1 || (nx + 1) * (ny + 1) > project_file::maxMeshVertices)
-        return "resolution " + sizeText(canvas.resolution) + " is below 1 x 1 or too fine";
+    return " is not finite or beyond " + std::to_string(static_cast<long long>(canvas_limits::maxCoordinate));
+}
+
+//! Every coordinate the canvas carries, held against the coordinate bound.
+std::string coordinateFault(const CanvasInfo& canvas)
+{
+    if (!bounded(canvas.canvas_rect.UpperLeftCorner) || !bounded(canvas.canvas_rect.LowerRightCorner))
+        return "canvas_rect" + boundText();
     for (const ControlInfo& control : canvas.control_list)
-        if (!finite(control.origin) || !finite(control.dest))
-            return "a control point is not finite";
+        if (!bounded(control.origin) || !bounded(control.dest))
+            return "a control point" + boundText();
     for (const PointMarkerInfo& marker : canvas.point_marker_list)
-        if (!finite(marker.position))
-            return "a point marker is not finite";
+        if (!bounded(marker.position))
+            return "a point marker" + boundText();
     for (const GridMarkerInfo& marker : canvas.grid_marker_list)
         for (const irr::core::line2d<float>& line : marker.edge_list)
-            if (!finite(line))
-                return "a grid line is not finite";
+            if (!bounded(line))
+                return "a grid line" + boundText();
     return {};
+}
+
+std::string controlCountFault(const CanvasInfo& canvas)
+{
+    if (canvas.control_list.size() <= canvas_limits::maxControlPoints)
+        return {};
+    return std::to_string(canvas.control_list.size()) + " control points, more than " +
+           std::to_string(canvas_limits::maxControlPoints);
+}
+
+//! (nx + 1)(ny + 1), or -1 for a resolution below 1 x 1.
+std::int64_t meshVertices(const irr::core::dimension2d<int>& resolution)
+{
+    const std::int64_t nx = resolution.Width;
+    const std::int64_t ny = resolution.Height;
+    return nx < 1 || ny < 1 ? -1 : (nx + 1) * (ny + 1);
+}
+
+std::string canvasFault(const CanvasInfo& canvas)
+{
+    const std::string size = canvas_limits::canvasSizeFault(canvas.pixel_size.Width, canvas.pixel_size.Height);
+    if (!size.empty())
+        return "pixel_size " + size;
+    const std::int64_t vertices = meshVertices(canvas.resolution);
+    if (vertices < 0 || vertices > project_file::maxMeshVertices)
+        return "resolution " + sizeText(canvas.resolution) + " is below 1 x 1 or too fine";
+    const std::string count = controlCountFault(canvas);
+    if (!count.empty())
+        return count;
+    return coordinateFault(canvas);
+}
+
+//! The whole project's planes, held against the budget of all canvases.
+std::string meshBudgetFault(const ProjectInfo& info)
+{
+    std::int64_t total = 0;
+    for (const CanvasInfo& canvas : info.canvas_list)
+        total += meshVertices(canvas.resolution);
+    if (total <= canvas_limits::maxProjectMeshVertices)
+        return {};
+    return "the canvases' resolutions add up to " + std::to_string(total) + " mesh vertices, more than " +
+           std::to_string(canvas_limits::maxProjectMeshVertices);
 }
 
 } // namespace
@@ -239,5 +281,5 @@ std::string findProjectInfoFault(const ProjectInfo& info)
         if (!fault.empty())
             return "canvas " + std::to_string(i + 1) + ": " + fault;
     }
-    return {};
+    return meshBudgetFault(info);
 }

@@ -4,6 +4,7 @@
 // and the checks a read ProjectInfo must pass before it may reach the scene.
 // Independent of the engine and the scene, so the fuzzer links it alone.
 
+#include "canvas/CanvasLimits.h"
 #include "project/ProjectInfo.h"
 
 #include <cstdint>
@@ -20,10 +21,8 @@ public:
 
 namespace project_file {
 
-//! Largest plane: (nx + 1)(ny + 1) vertices, indexed by 16 bits.
-constexpr std::int64_t maxMeshVertices = 65536;
-//! Largest pixel area: the engine multiplies sizes in int.
-constexpr std::int64_t maxPixelArea = 2147483647;
+constexpr std::int64_t maxMeshVertices = canvas_limits::maxMeshVertices;
+constexpr std::int64_t maxPixelArea = canvas_limits::maxPixelArea;
 
 } // namespace project_file
 
@@ -42,7 +41,9 @@ void writeProjectArchive(std::wostream& stream, const ProjectInfo& info);
 void readProjectArchive(const std::string& bytes, ProjectInfo& info);
 
 //! The first reason why info cannot be written or rebuilt, or "": a
-//! non-finite coordinate, a negative pixel size or one over maxPixelArea, a
-//! resolution below 1 x 1 or over maxMeshVertices vertices. Canvases are
-//! counted from 1 in the text.
+//! coordinate beyond canvas_limits::maxCoordinate (or not finite), a pixel
+//! size canvas_limits::canvasSizeFault refuses, a resolution below 1 x 1 or
+//! over maxMeshVertices vertices, more than maxControlPoints control points
+//! on a canvas, or more than maxProjectMeshVertices vertices in all.
+//! Canvases are counted from 1 in the text.
 std::string findProjectInfoFault(const ProjectInfo& info);

@@ -5,6 +5,7 @@
 #include "app/LogChannel.h"
 #include "app/TextConversion.h"
 #include "app/ValueAccessor.h"
+#include "canvas/CanvasLimits.h"
 #include "tools/ComboBoxAdaptor.h"
 #include "tools/EditBoxAdaptor.h"
 #include "tools/ToolDialogAdaptor.h"
@@ -43,8 +44,6 @@ std::string sideError(const boost::optional<int>& side)
         return "not a whole number";
     if (*side <= 0)
         return "not positive";
-    if (*side > CanvasPropertyDialog::maxSide)
-        return "larger than " + std::to_string(CanvasPropertyDialog::maxSide);
     return std::string();
 }
 
@@ -99,6 +98,13 @@ void CanvasPropertyDialog::apply(NamedAccessorAccessor& target)
                               << (widthError.empty() ? "" : " is " + widthError) << ", height \""
                               << wideToNarrow(heightText) << "\""
                               << (heightError.empty() ? "" : " is " + heightError));
+        showSize(target);
+        return;
+    }
+    // The bounds of a project file: a size it would refuse is never applied.
+    const std::string sizeError = canvas_limits::canvasSizeFault(*width, *height);
+    if (!sizeError.empty()) {
+        VELMO_LOG("TOOL", "canvas size not changed: " << sizeError);
         showSize(target);
         return;
     }

@@ -14,15 +14,13 @@ class NamedAccessorAccessor;
 //! The main window builder sets the adaptors, then calls bindGui().
 class CanvasPropertyDialog : public PropertyDialog, public DispatchableParam<CanvasPropertyDialog> {
 public:
-    //! Canvas sides above this many pixels are refused.
-    static constexpr int maxSide = 65536;
-
     //! Loads the fields from the canvas: both combo boxes rebuilt from the
     //! image candidates (the current image selected, when it is one), the size.
     void refresh(NamedAccessorAccessor& target);
-    //! Writes the selected images and, when both size fields hold a side
-    //! from 1 to maxSide, the size. A refused size is logged on "TOOL" and the
-    //! fields show the canvas's size again.
+    //! Writes the selected images and, when both size fields hold a positive
+    //! side and canvas_limits::canvasSizeFault (the project file's own check)
+    //! passes, the size. A refused size is logged on "TOOL" and the fields
+    //! show the canvas's size again.
     void apply(NamedAccessorAccessor& target);
     //! The window binding and the combo boxes' changed_.
     void bindGui();

@@ -4,6 +4,7 @@
 #include "app/LogChannel.h"
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
+#include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNode.h"
 #include "glyphkit/FontCreation.h"
@@ -381,10 +382,14 @@ void MyGuiTool::toggleLogPane()
 void MyGuiTool::addCanvas()
 {
     CanvasManager& canvases = CanvasManager::instance();
+    const irr::core::dimension2di size(100, 100);
+    const irr::core::dimension2di cells = computeCanvasGeometry(1.0, size).cells;
+    if (!roomForCanvasMesh((std::int64_t{cells.Width} + 1) * (cells.Height + 1)))
+        return;
     const std::shared_ptr<CanvasNode> canvas = canvases.createCanvas();
     if (!canvas)
         return;
-    canvas->setPixelSize(irr::core::dimension2di(100, 100));
+    canvas->setPixelSize(size);
     canvas->refresh();
     canvases.relayout(nullptr);
     // The new canvas takes the current edit mode.

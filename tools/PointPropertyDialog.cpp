@@ -4,6 +4,7 @@
 #include "app/ListAccessor.h"
 #include "app/LogChannel.h"
 #include "app/TextConversion.h"
+#include "canvas/CanvasLimits.h"
 #include "canvas/CanvasManager.h"
 #include "tools/ComboBoxAdaptor.h"
 #include "tools/EditBoxAdaptor.h"
@@ -100,9 +101,11 @@ void PointPropertyDialog::apply(NamedAccessorAccessor& target)
     const std::wstring yText = fieldText(elementOf(yEdit_));
     const boost::optional<float> x = parseFloat(xText);
     const boost::optional<float> y = parseFloat(yText);
-    if (!x || !y) {
+    if (!x || !y || !canvas_limits::withinBound(*x) || !canvas_limits::withinBound(*y)) {
         VELMO_LOG("TOOL", "point " << i << " not changed: x \"" << wideToNarrow(xText) << "\", y \""
-                                   << wideToNarrow(yText) << "\" must both be finite numbers");
+                                   << wideToNarrow(yText) << "\" must both be numbers from -"
+                                   << static_cast<long long>(canvas_limits::maxCoordinate) << " to "
+                                   << static_cast<long long>(canvas_limits::maxCoordinate));
         const Point p = pixels.get_(i);
         setFieldText(elementOf(xEdit_), numberText(p.X));
         setFieldText(elementOf(yEdit_), numberText(p.Y));

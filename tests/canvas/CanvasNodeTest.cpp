@@ -548,3 +548,28 @@ TEST_F(CanvasViewTest, DrawsEveryDisplayModeAndTheGridFrame)
     EXPECT_GT(frame(), rest + 2 * planeTriangles);
     EXPECT_TRUE(canvas->pictureFrame()->highlight_);
 }
+
+TEST_F(CanvasNodeTest, ANewCanvasMustFitTheMeshBudgetOfAProject)
+{
+    // Two canvases of the default 48 x 48 cells and a budget of three.
+    addCanvas();
+    CanvasNodeImpl* second = addCanvas();
+    ASSERT_EQ(meshVerticesOf(*second), 49 * 49);
+    const std::int64_t budget = 3 * 49 * 49;
+    struct Case {
+        const char* name;
+        std::int64_t vertices;
+        bool room;
+    };
+    const Case cases[] = {
+        {"a third of the same", 49 * 49, true},
+        {"one vertex more", 49 * 49 + 1, false},
+        {"a plane of the finest mesh", 256 * 256, false},
+    };
+    for (const Case& c : cases) {
+        bool room = !c.room;
+        const std::vector<std::wstring> tool = logged("TOOL", [&] { room = roomForCanvasMesh(c.vertices, budget); });
+        EXPECT_EQ(room, c.room) << c.name;
+        EXPECT_EQ(tool.size(), c.room ? 0u : 1u) << c.name;
+    }
+}

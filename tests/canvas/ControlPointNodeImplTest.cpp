@@ -1,10 +1,12 @@
 #include "canvas/ControlPointNodeImpl.h"
 
 #include "app/DoubleDispatcher.h"
+#include "canvas/CanvasLimits.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CollidableRegistry.h"
 #include "project/SymbolRegistry.h"
+#include "tests/jotter/LogCaptureSupport.h"
 #include "tests/markers/MarkerNodeTestSupport.h"
 
 #include <ISceneManager.h>
@@ -486,6 +488,48 @@ TEST_F(ControlPointNodeTest, SpawnedPointsBendTheMeshOntoTheirDestinations)
     spawner.doubleClick_();
     EXPECT_EQ(node_->controlCount(), 6u);
     EXPECT_EQ(changed_, 3);
+}
+
+TEST_F(ControlPointNodeTest, ASpawnBeyondTheMostControlPointsIsRefusedWithAToolLine)
+{
+    // Filled without factoring: a refused spawn must not factor either.
+    for (std::size_t i = 0; i < canvas_limits::maxControlPoints; ++i) {
+        const vector2df p(static_cast<float>(i % 50) / 50.f, static_cast<float>(i / 50) / 50.f);
+        node_->addControlPoint(p, p, L"");
+    }
+    for (const wchar_t* name : {L"spawn.origin", L"spawn.dest"}) {
+        SpawnToolAccessor spawner(hook(name));
+        spawner.attached_();
+        pickAt({0.25f, 0.5f});
+        const std::vector<std::wstring> tool = loggedLines("TOOL", [&] { spawner.doubleClick_(); });
+        EXPECT_EQ(node_->controlCount(), canvas_limits::maxControlPoints);
+        EXPECT_EQ(changed_, 0);
+        ASSERT_EQ(tool.size(), 1u);
+        EXPECT_NE(tool[0].find(L"control point not added: the canvas holds 2000"), std::wstring::npos) << tool[0];
+    }
+}
+
+TEST_F(ControlPointNodeTest, EditsAndDragsStopAtTheCoordinateBound)
+{
+    // Whatever the scene holds, a project file must hold too.
+    const float bound = canvas_limits::maxCoordinate;
+    addPoints({{-1, -1}, {1, -1}, {-1, 1}, {bound, 0.5f}});
+    ListAccessor<vector2df> origins(hook(L"origin_list"));
+    origins.set_(vector2df(1e30f, -1e30f), 0);
+    EXPECT_EQ(node_->control(0)->origin, vector2df(bound, -bound));
+
+    MoveToolAccessor tool(hook(L"move.origin"));
+    tool.attached_();
+    pickAt({bound, 0.5f});
+    ASSERT_TRUE(tool.grab_());
+    ASSERT_EQ(selection(), (std::vector<std::size_t>{3}));
+    moveMouse(pixelOf({0.5f, 0.5f}));
+    tool.dragBegin_();
+    moveMouse(pixelOf({0.9f, 0.7f}));
+    tool.drag_();
+    tool.dragEnd_();
+    EXPECT_EQ(node_->control(3)->origin.X, bound) << "a drag further out stops at the bound";
+    EXPECT_NEAR(node_->control(3)->origin.Y, 0.7f, 1e-3f) << "and still moves along it";
 }
 
 TEST_F(ControlPointNodeTest, DeleteErasesHighestFirstKeepingTheLabelsParallel)

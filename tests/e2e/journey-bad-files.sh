@@ -3,7 +3,8 @@
 # "プロジェクト" → "読込": each is refused with a "RES" line saying why, Velmo
 # keeps running, the canvas stays drawn, "別名で保存" still writes the project
 # it started with, the log pane shows why a file was refused, and a close
-# request ends it with code 0.
+# request ends it with code 0. Files beyond a bound (a coordinate of 1e30 or
+# 3e38) are refused the same way, and "a" still frames the example.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -24,12 +25,15 @@ edit nan '0,/<x>[^<]*<\/x>/s//<x>nan<\/x>/'
 edit resolution-0x5 '0,/<resolution>\(\s*\)<width>[0-9]*<\/width>\(\s*\)<height>[0-9]*</s//<resolution>\1<width>0<\/width>\2<height>5</'
 edit resolution-300 '0,/<resolution>\(\s*\)<width>[0-9]*<\/width>\(\s*\)<height>[0-9]*</s//<resolution>\1<width>300<\/width>\2<height>300</'
 edit pixel-size '0,/<pixel_size\([^>]*\)>\(\s*\)<width>[0-9]*<\/width>\(\s*\)<height>[0-9]*</s//<pixel_size\1>\2<width>-1<\/width>\3<height>10</'
+perl -0pe 's/(<control_list.*?<x>)[^<]*/${1}1e30/s' "$good" >"$bad/origin-1e30.xml"
+perl -0pe 's/(<point_marker_list.*?<y>)[^<]*/${1}3e38/s' "$good" >"$bad/marker-3e38.xml"
 : >"$bad/empty.xml"
 head -c 4096 /dev/urandom >"$bad/garbage.xml"
 mkdir "$bad/folder.xml"
 printf '<?xml version="1.0"?>\n<!DOCTYPE b [<!ENTITY a "aaaaaaaaaa">%s]>\n<boost_serialization signature="serialization::archive" version="18">&z;</boost_serialization>\n' \
   "$(p=a; for n in b c d e f g h i j z; do printf '<!ENTITY %s "%s">' $n "$(printf "&$p;%.0s" $(seq 10))"; p=$n; done)" >"$bad/bomb.xml"
-names=(version4 signature truncated count-int-max count-huge nan resolution-0x5 resolution-300 pixel-size empty garbage bomb)
+names=(version4 signature truncated count-int-max count-huge nan resolution-0x5 resolution-300 pixel-size origin-1e30
+  marker-3e38 empty garbage bomb)
 files=()
 for n in "${names[@]}"; do
   cmp -s "$bad/$n.xml" "$good" && fail "$n: the edit changed nothing"
@@ -60,6 +64,16 @@ for f in "${files[@]}"; do
   [ "$c" -le 200 ] || fail "$f: the view changed ($c pixels)"
 done
 grep -F "OPEN FAILED" "$out/log" | grep -vq "cannot be read\|is not a file" && fail "a refusal without reason"
+# "a" frames the canvases as the start did.
+xdotool mousemove 640 500 key a
+framed=""
+for _ in $(seq 20); do
+  sleep 0.2
+  import -window root "$out/framed.png"
+  c=$(changed_pixels "$out/before.png" "$out/framed.png" $view)
+  [ "$c" -le 200 ] && framed=yes && break
+done
+[ -n "$framed" ] || fail "\"a\" does not frame the example again ($c pixels differ)"
 for n in "${names[@]}"; do
   grep -q "RES NOT LOADED: \"$bad/$n.xml\": ." "$out/log" || fail "$n: no reason on RES: $(cat "$out/log")"
 done

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <vector>
 
 using irr::core::aabbox3df;
@@ -213,6 +215,62 @@ TEST_F(CanvasCameraControllerTest, FocusZoomsFirstAndPansAfterwards)
     frame(5300);
     frame(5500);
     EXPECT_GT(viewWidth(), 4.f);
+}
+
+TEST_F(CanvasCameraControllerTest, FramingRecoversTheViewFromAnyState)
+{
+    const f32 nan = std::numeric_limits<f32>::quiet_NaN();
+    const rect<f32> hugeLayout(-1e38f, -1e38f, 1e38f, 1e38f);
+    struct Case {
+        const char* name;
+        std::function<void()> breakView;
+    };
+    const Case cases[] = {
+        {"camera at NaN",
+         [&] {
+             camera_->setTarget(vector3df(nan, nan, nan));
+             camera_->setPosition(vector3df(nan, nan, nan));
+         }},
+        {"camera at 1e30",
+         [&] {
+             camera_->setTarget(vector3df(1e30f, -1e30f, 0.f));
+             camera_->setPosition(vector3df(1e30f, -1e30f, -50.f));
+         }},
+        {"framed on a layout of 2e38, then panned and zoomed out",
+         [&] {
+             setUpView(FullScreen, hugeLayout);
+             controller_->focusOn(aabbox3df(-1e38f, -1e38f, 0.f, 1e38f, 1e38f, 0.f));
+             frame(now_ += 10);
+             frame(now_ += 300);
+             controller_->addZoom(100.f);
+             frame(now_ += 10);
+             frame(now_ += 300);
+             controller_->onRelayout(vector3df(3e38f, 3e38f, 0.f), hugeLayout);
+             frame(now_ += 10);
+         }},
+        {"a layout offset of infinity",
+         [&] {
+             controller_->onRelayout(vector3df(std::numeric_limits<f32>::infinity(), 0.f, 0.f), WideLayout);
+             frame(now_ += 10);
+         }},
+    };
+    for (const Case& c : cases) {
+        setUpView(FullScreen, WideLayout);
+        c.breakView();
+        // A new layout of ordinary canvases (a project opened or made anew).
+        controller_->onRelayout(vector3df(), WideLayout);
+        frame(now_ += 10);
+        EXPECT_TRUE(std::isfinite(target().X) && std::isfinite(target().Y)) << c.name << ": the relayout";
+        EXPECT_TRUE(std::isfinite(viewWidth()) && viewWidth() > 0.f && viewWidth() <= 25.f * 1.001f) << c.name;
+
+        controller_->focusOn(aabbox3df(2.f, 1.f, 0.f, 6.f, 3.f, 0.f)); // 'a' on that layout
+        frame(now_ += 10);
+        frame(now_ += 300);
+        EXPECT_NEAR(viewWidth(), 4.f, 1e-3f) << c.name;
+        EXPECT_NEAR(viewHeight(), 3.2f, 1e-3f) << c.name;
+        EXPECT_TRUE(near(vector3df(4.f, 2.f, 0.f), target())) << c.name;
+        EXPECT_TRUE(near(vector3df(4.f, 2.f, -50.f), camera_->getPosition())) << c.name;
+    }
 }
 
 TEST_F(CanvasCameraControllerTest, AnAnimationWhoseStartIsAheadOfTheClockEnds)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,16 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
         text.replace(text.find("<name>p</name>"), 14, "<name>refused-symbol</name>");
         return text;
     };
+    // The fixture changed and written again: each canvas within its own limits
+    // where only a bound of the whole is passed.
+    const auto rewritten = [&replaced](const std::function<void(ProjectInfo&)>& change) {
+        ProjectInfo info;
+        readProjectArchive(replaced("", ""), info);
+        change(info);
+        std::wostringstream text;
+        writeProjectArchive(text, info);
+        return wideToNarrow(text.str());
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -258,6 +269,17 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
         {"pixel size -1 x 10", replaced("<width>40</width>\n\t\t\t\t<height>30</height>",
                                         "<width>-1</width>\n\t\t\t\t<height>10</height>"),
          "pixel_size -1 x 10"},
+        {"coordinate 1e30", replaced("<x>0.125</x>", "<x>1e30</x>"), "a control point is not finite or beyond"},
+        {"coordinate 3e38", replaced("<y>-0.125</y>", "<y>3e38</y>"), "a point marker is not finite or beyond"},
+        {"control points over the bound", rewritten([](ProjectInfo& info) {
+             info.canvas_list[0].control_list.resize(canvas_limits::maxControlPoints + 1);
+         }),
+         "2001 control points, more than 2000"},
+        {"canvases over the mesh budget", rewritten([](ProjectInfo& info) {
+             info.canvas_list[0].resolution = irr::core::dimension2di(255, 255);
+             info.canvas_list.resize(5, info.canvas_list[0]);
+         }),
+         "add up to 327680 mesh vertices"},
     };
     addCanvas(20, 10);
     const std::vector<std::wstring> names = SymbolRegistry::instance().names();

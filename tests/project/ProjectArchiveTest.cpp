@@ -191,6 +191,19 @@ TEST(ProjectArchiveTest, FaultsNameTheCanvasAndWhatIsWrong)
         {"resolution 300 x 300", [](CanvasInfo& c) { c.resolution = {300, 300}; }, "canvas 2: resolution 300 x 300"},
         {"resolution overflowing int", [](CanvasInfo& c) { c.resolution = {2147483647, 2147483647}; },
          "canvas 2: resolution"},
+        {"side over the canvas bound", [](CanvasInfo& c) { c.pixel_size = {65537, 1}; }, "canvas 2: pixel_size 65537"},
+        {"coordinates at the bound", [](CanvasInfo& c) { c.control_list[0].origin.set(-1e6f, 1e6f); }, ""},
+        {"origin at 1e30", [](CanvasInfo& c) { c.control_list[0].origin.X = 1e30f; }, "canvas 2: a control point"},
+        {"destination at 3e38", [](CanvasInfo& c) { c.control_list[0].dest.Y = -3e38f; }, "canvas 2: a control"},
+        {"marker just beyond", [](CanvasInfo& c) { c.point_marker_list[0].position.X = 1.0001e6f; },
+         "canvas 2: a point marker"},
+        {"grid line at 1e30", [](CanvasInfo& c) { c.grid_marker_list[0].edge_list[0].start.Y = 1e30f; },
+         "canvas 2: a grid line"},
+        {"rectangle at 1e30", [](CanvasInfo& c) { c.canvas_rect.UpperLeftCorner.X = -1e30f; }, "canvas 2: canvas_rect"},
+        {"most control points", [](CanvasInfo& c) { c.control_list.resize(canvas_limits::maxControlPoints); }, ""},
+        {"one control point too many",
+         [](CanvasInfo& c) { c.control_list.resize(canvas_limits::maxControlPoints + 1); },
+         "canvas 2: 2001 control points"},
     };
     ProjectInfo base;
     readProjectArchive(readFixture("project-current.xml"), base);
@@ -198,6 +211,37 @@ TEST(ProjectArchiveTest, FaultsNameTheCanvasAndWhatIsWrong)
     for (const Case& c : cases) {
         ProjectInfo info = base;
         c.change(info.canvas_list[1]);
+        const std::string fault = findProjectInfoFault(info);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "") << c.name;
+        } else {
+            EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.name << ": " << fault;
+        }
+    }
+}
+
+TEST(ProjectArchiveTest, TheCanvasesTogetherStayWithinTheMeshBudget)
+{
+    // Each canvas is within its own limit; only the sum decides.
+    struct Case {
+        const char* name;
+        std::size_t canvases;
+        irr::core::dimension2d<int> resolution;
+        const char* fault; //!< "" for a project that passes
+    };
+    const Case cases[] = {
+        {"109 canvases of 48 x 48 cells", 109, {48, 48}, ""},
+        {"110 canvases of 48 x 48 cells", 110, {48, 48}, "the canvases' resolutions add up to 264110 "},
+        {"4 of the finest: the budget itself", 4, {255, 255}, ""},
+        {"5 of the finest", 5, {255, 255}, "the canvases' resolutions add up to 327680 "},
+    };
+    ProjectInfo base;
+    readProjectArchive(readFixture("project-current.xml"), base);
+    for (const Case& c : cases) {
+        ProjectInfo info;
+        CanvasInfo canvas = base.canvas_list[0];
+        canvas.resolution = c.resolution;
+        info.canvas_list.assign(c.canvases, canvas);
         const std::string fault = findProjectInfoFault(info);
         if (*c.fault == '\0') {
             EXPECT_EQ(fault, "") << c.name;

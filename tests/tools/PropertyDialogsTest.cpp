@@ -166,6 +166,10 @@ TEST_F(PropertyDialogTest, CanvasDialogApplyWritesOnlyWhatIsValid)
         {"too large", L"70000", L"600", {1024, 768}, 1},
         {"beyond int", L"99999999999", L"600", {1024, 768}, 1},
         {"the largest side", L"65536", L"1", {65536, 1}, 0},
+        // The project file's bounds: every size applied can be saved.
+        {"the largest area a file holds", L"65536", L"32767", {65536, 32767}, 0},
+        {"an area no file holds", L"65536", L"65536", {1024, 768}, 1},
+        {"one pixel over that area", L"32768", L"65536", {1024, 768}, 1},
     };
     for (const Case& c : cases) {
         FakeCanvas canvas({L"A", L"B"}, L"B", L"C");
@@ -301,7 +305,7 @@ TEST_F(PropertyDialogTest, PointDialogSymbolChoices)
     }
 }
 
-TEST_F(PropertyDialogTest, PointDialogRefusesCoordinatesThatAreNotFiniteFloats)
+TEST_F(PropertyDialogTest, PointDialogRefusesCoordinatesThatAreNotFiniteOrBeyondTheBound)
 {
     struct Case {
         const char* name;
@@ -312,6 +316,7 @@ TEST_F(PropertyDialogTest, PointDialogRefusesCoordinatesThatAreNotFiniteFloats)
         {"letters", L"abc", L"4"},     {"empty", L"3", L""},         {"nan", L"nan", L"4"},
         {"inf", L"3", L"inf"},         {"-infinity", L"-infinity", L"4"}, {"beyond float", L"1e39", L"4"},
         {"comma", L"3,5", L"4"},       {"trailing text", L"3px", L"4"},
+        {"huge but finite", L"1e30", L"4"}, {"just beyond the bound", L"3", L"-1000001"},
     };
     CanvasManager::instance().setEditType(L"origin");
     for (const Case& c : cases) {
