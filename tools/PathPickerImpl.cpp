@@ -29,20 +29,24 @@ constexpr int bufferSize = 1024;
 //! The log pane takes one line per frame: enough frames to reach the last line.
 constexpr int logCatchUpFrames = 64;
 
-//! Says where the question waits, on the log (the window's pane or the
-//! console) and on the terminal, and shows it in the window before the
-//! prompt stops the frames.
+//! A "TOOL" line, on the terminal as well while the log pane takes the lines.
+void tell(const std::string& text)
+{
+    VELMO_LOG("TOOL", text);
+    if (qox::Jotter::Instance()->isCapturing())
+        std::cerr << text << std::endl;
+}
+
+//! Says where the question waits, on the log and the terminal, and shows it
+//! in the window before the prompt stops the frames.
 void announce(bool open, const wchar_t* description, const wchar_t* pattern)
 {
-    const std::string text = std::string("file prompt waiting: ") + (open ? "open " : "save ") +
-                             platform::wideToUtf8(description ? description : L"") + " (" +
-                             platform::wideToUtf8(pattern ? pattern : L"") +
-                             "); answer it in its dialog or, with none, on the terminal Velmo was started "
-                             "from; the window ignores input until then";
-    VELMO_LOG("TOOL", text);
+    tell(std::string("file prompt waiting: ") + (open ? "open " : "save ") +
+         platform::wideToUtf8(description ? description : L"") + " (" +
+         platform::wideToUtf8(pattern ? pattern : L"") +
+         "); answer it in its dialog or, with none, on the terminal Velmo was started from; the window "
+         "ignores input until then");
     qox::Jotter* jotter = qox::Jotter::Instance();
-    if (jotter->isCapturing())
-        std::cerr << text << std::endl;
     if (!App::instance().device())
         return;
     if (const std::shared_ptr<UserGuiTool> tool = currentGuiTool()) {
@@ -72,8 +76,8 @@ boost::filesystem::path PathPickerImpl::prompt(bool open, const wchar_t* descrip
     else
         SaveFilePathPrompt(buffer.data(), bufferSize, description, pattern);
     if (const std::size_t dropped = fence.dropInputSince())
-        VELMO_LOG("TOOL", "file prompt answered: " << dropped
-                                                  << " mouse and key events made while it waited were ignored");
+        tell("file prompt answered: " + std::to_string(dropped) +
+             " mouse and key events made while it waited were ignored");
     buffer.back() = L'\0';
     const std::wstring chosen = platform::nativePath(buffer.data());
     return boost::filesystem::path(platform::wideToUtf8(chosen));
