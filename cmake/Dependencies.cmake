@@ -3,6 +3,7 @@ find_package(Boost 1.74 REQUIRED COMPONENTS filesystem serialization wserializat
 find_package(Freetype REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenGL REQUIRED)
+find_package(X11 REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 

@@ -4,12 +4,27 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
 std::string utf8(const wchar_t* text) { return text ? platform::wideToUtf8(text) : std::string(); }
+
+//! Why an answer cannot be the name the user chose, or null when it can.
+//! Nothing is ever turned into another name: a line break, a zero byte or
+//! bytes that are not UTF-8 refuse the whole answer.
+const char* refusal(const std::string& answer)
+{
+    if (answer.find_first_of("\n\r") != std::string::npos)
+        return "it has more than one line";
+    if (answer.find('\0') != std::string::npos)
+        return "it holds a zero byte";
+    if (platform::wideToUtf8(platform::utf8ToWide(answer)) != answer)
+        return "it is not valid UTF-8";
+    return nullptr;
+}
 
 std::string answer(const pathpicker::Request& request)
 {
@@ -28,7 +43,12 @@ int prompt(bool open, wchar_t* buffer, int capacity, const wchar_t* description,
     std::fill(buffer, buffer + capacity, L'\0');
     std::wstring chosen;
     try {
-        chosen = platform::utf8ToWide(answer({open, utf8(description), utf8(pattern)}));
+        const std::string given = answer({open, utf8(description), utf8(pattern)});
+        if (const char* reason = refusal(given)) {
+            std::fprintf(stderr, "pathpicker: answer refused, %s; nothing chosen\n", reason);
+            return 0;
+        }
+        chosen = platform::utf8ToWide(given);
     } catch (...) { // nothing is thrown across the C interface
         return -1;
     }

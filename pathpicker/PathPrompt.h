@@ -11,8 +11,10 @@
 // Where the answer comes from, first that applies:
 //  1. VELMO_PATHPICKER_SCRIPT names a file: its next line (an empty line or the
 //     end of the file cancels); each request is written to standard error.
-//  2. zenity, then kdialog, found on PATH while a display is set.
+//  2. zenity, then kdialog, found in an absolute PATH entry while a display is set.
 //  3. a line typed on the terminal, when standard input is one; else cancel.
+// An answer of more than one line, with a zero byte or that is not UTF-8 is
+// refused (cancel, the reason on standard error): it is never another name.
 //
 // Result: 1 when a path was chosen, 0 when not, -1 for a bad buffer.
 

@@ -47,6 +47,9 @@ bool displaySet()
     return false;
 }
 
+//! Far above any path a caller can take; a longer answer is refused, never cut.
+constexpr std::size_t maxDialogOutput = 65536;
+
 void closeQuietly(int fd)
 {
     if (fd >= 0)
@@ -91,8 +94,9 @@ std::string findOnPath(const std::string& name)
         std::size_t end = dirs.find(':', start);
         if (end == std::string::npos)
             end = dirs.size();
-        // An empty entry is the current directory; a dialog is never taken from there.
-        if (end > start) {
+        // An empty or relative entry names a place under the current directory;
+        // a dialog is never taken from there.
+        if (end > start && dirs[start] == '/') {
             const std::string candidate = dirs.substr(start, end - start) + "/" + name;
             struct stat info {};
             if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -157,11 +161,15 @@ std::string runDialog(const std::string& program, const std::vector<std::string>
     }
 
     std::string printed;
+    bool overlong = false;
     char chunk[4096];
     for (;;) {
         const ssize_t count = ::read(output[0], chunk, sizeof chunk);
         if (count > 0) {
-            if (printed.size() < 65536) // an answer longer than that is refused anyway
+            // Read on to the end, so the dialog never blocks on a full pipe.
+            if (printed.size() + static_cast<std::size_t>(count) > maxDialogOutput)
+                overlong = true;
+            else
                 printed.append(chunk, static_cast<std::size_t>(count));
             continue;
         }
@@ -178,10 +186,15 @@ std::string runDialog(const std::string& program, const std::vector<std::string>
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
-    const std::size_t lineEnd = printed.find('\n');
-    std::string answer = printed.substr(0, lineEnd);
-    stripLineEnd(answer);
-    return answer;
+    if (overlong) {
+        std::fprintf(stderr, "pathpicker: the dialog's answer is longer than %zu bytes; nothing chosen\n",
+                     maxDialogOutput);
+        return {};
+    }
+    // Only the final line break goes: any other is refused later, whole.
+    if (!printed.empty() && printed.back() == '\n')
+        printed.pop_back();
+    return printed;
 }
 
 std::optional<std::string> dialogAnswer(const Request& request)

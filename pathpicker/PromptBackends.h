@@ -22,15 +22,16 @@ std::string describe(const Request& request);
 //! life of the process); "" at its end or when it cannot be read.
 std::string scriptedAnswer(const std::string& scriptFile, const Request& request);
 
-//! The full path of an executable file name found on PATH, or "".
+//! The full path of an executable file name found in an absolute PATH entry, or "".
 std::string findOnPath(const std::string& name);
 
 //! Argument vectors (program name first) of the two dialog programs.
 std::vector<std::string> zenityArguments(const Request& request);
 std::vector<std::string> kdialogArguments(const Request& request);
 
-//! Runs program with arguments (no shell) and returns the first line it
-//! prints when it exits with 0; "" when it fails, is cancelled or prints nothing.
+//! Runs program with arguments (no shell) and returns what it prints, less one
+//! final line break, when it exits with 0; "" when it fails, is cancelled,
+//! prints nothing or prints more than any path could be.
 std::string runDialog(const std::string& program, const std::vector<std::string>& arguments);
 
 //! zenity or kdialog when a display is set and one is on PATH; nothing when

@@ -141,11 +141,23 @@ bool InputManager::insideBlocker(const irr::gui::IGUIElement* element) const
     return false;
 }
 
+bool InputManager::insideMenu(const irr::gui::IGUIElement* element)
+{
+    for (; element; element = element->getParent()) {
+        const irr::gui::EGUI_ELEMENT_TYPE type = element->getType();
+        if (type == irr::gui::EGUIET_MENU || type == irr::gui::EGUIET_CONTEXT_MENU)
+            return true;
+    }
+    return false;
+}
+
 void InputManager::onGuiEvent(const irr::SEvent::SGUIEvent& event)
 {
-    if (event.EventType == irr::gui::EGET_ELEMENT_HOVERED && insideBlocker(event.Caller))
+    // The caller is alive for the event: its chain may be walked.
+    const bool blocking = insideBlocker(event.Caller) || insideMenu(event.Caller);
+    if (event.EventType == irr::gui::EGET_ELEMENT_HOVERED && blocking)
         blocked = true;
-    else if (event.EventType == irr::gui::EGET_ELEMENT_LEFT && insideBlocker(event.Caller))
+    else if (event.EventType == irr::gui::EGET_ELEMENT_LEFT && blocking)
         blocked = false;
 }
 

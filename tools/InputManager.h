@@ -12,7 +12,8 @@ class IGUIWindow;
 
 //! Turns engine mouse and key input into iev events for the tool state
 //! machine, and keeps MouseState. A drag's first event stands at its press.
-//! While blocked (the cursor is over the toolbar window) it posts nothing,
+//! While blocked (the cursor is over the toolbar window, the menu bar or an
+//! open menu, so a click there never reaches a tool) it posts nothing,
 //! except the release of a left press that it did post, so a drag that ends
 //! over the toolbar still ends.
 class InputManager {
@@ -37,15 +38,17 @@ public:
     //! element within it blocks from the start, even one the cursor reaches
     //! without crossing the window's own area. Null forgets it and unblocks.
     void watchBlockingWindow(const irr::gui::IGUIElement* window);
-    //! Follows the GUI's hover changes inside the remembered blocking window:
-    //! hovering it or any element within it blocks, leaving one unblocks (the
-    //! engine reports the leave before the next hover).
+    //! Follows the GUI's hover changes inside the remembered blocking window
+    //! and in any menu: hovering it or any element within it blocks, leaving
+    //! one unblocks (the engine reports the leave before the next hover).
     void onGuiEvent(const irr::SEvent::SGUIEvent& event);
 
     bool blocked = false;
 
 private:
     bool insideBlocker(const irr::gui::IGUIElement* element) const;
+    //! element is a menu bar or a menu, or lies within one.
+    static bool insideMenu(const irr::gui::IGUIElement* element);
     template <class Event>
     void post(const Event& event);
     //! Before the first drag event of a posted press: a drag event at the press.

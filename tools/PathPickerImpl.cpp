@@ -1,11 +1,18 @@
 #include "tools/PathPickerImpl.h"
 
+#include "app/App.h"
+#include "app/LogChannel.h"
+#include "app/MainLoop.h"
+#include "jotter/Jotter.h"
 #include "pathpicker/PathPrompt.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/QueuedInput.h"
 #include "platform/Utf8.h"
+#include "tools/UserGuiTool.h"
 
 #include <loki/Singleton.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +26,36 @@ struct CreateUsingMakeInstance {
 
 constexpr int bufferSize = 1024;
 
+//! The log pane takes one line per frame: enough frames to reach the last line.
+constexpr int logCatchUpFrames = 64;
+
+//! A "TOOL" line, on the terminal as well while the log pane takes the lines.
+void tell(const std::string& text)
+{
+    VELMO_LOG("TOOL", text);
+    if (qox::Jotter::Instance()->isCapturing())
+        std::cerr << text << std::endl;
+}
+
+//! Says where the question waits, on the log and the terminal, and shows it
+//! in the window before the prompt stops the frames.
+void announce(bool open, const wchar_t* description, const wchar_t* pattern)
+{
+    tell(std::string("file prompt waiting: ") + (open ? "open " : "save ") +
+         platform::wideToUtf8(description ? description : L"") + " (" +
+         platform::wideToUtf8(pattern ? pattern : L"") +
+         "); answer it in its dialog or, with none, on the terminal Velmo was started from; the window "
+         "ignores input until then");
+    qox::Jotter* jotter = qox::Jotter::Instance();
+    if (!App::instance().device())
+        return;
+    if (const std::shared_ptr<UserGuiTool> tool = currentGuiTool()) {
+        for (int i = 0; i < logCatchUpFrames && !jotter->frontLine().empty(); ++i)
+            tool->update();
+    }
+    drawFrame();
+}
+
 } // namespace
 
 PathPicker& PathPicker::instance()
@@ -31,11 +68,16 @@ PathPicker* PathPicker::makeInstance() { return new PathPickerImpl; }
 
 boost::filesystem::path PathPickerImpl::prompt(bool open, const wchar_t* description, const wchar_t* pattern)
 {
+    announce(open, description, pattern);
+    platform::InputFence fence(App::instance().device());
     std::vector<wchar_t> buffer(bufferSize, L'\0');
     if (open)
         OpenFilePathPrompt(buffer.data(), bufferSize, description, pattern);
     else
         SaveFilePathPrompt(buffer.data(), bufferSize, description, pattern);
+    if (const std::size_t dropped = fence.dropInputSince())
+        tell("file prompt answered: " + std::to_string(dropped) +
+             " mouse and key events made while it waited were ignored");
     buffer.back() = L'\0';
     const std::wstring chosen = platform::nativePath(buffer.data());
     return boost::filesystem::path(platform::wideToUtf8(chosen));

@@ -274,3 +274,80 @@ TEST_F(PathPromptTest, WithoutAnyWayToAskTheAnswerIsCancel)
         EXPECT_TRUE(answer.allZero) << c.name;
     }
 }
+
+TEST_F(PathPromptTest, OnlyTheNameTheUserChoseComesBack)
+{
+    // The fake dialog prints the exact bytes of a file and notes that it ran.
+    const fs::path printed = dir_ / "printed";
+    const fs::path ran = dir_ / "ran";
+    const std::string fake = "#!/bin/sh\n: > '" + ran.string() + "'\nexec /bin/cat '" + printed.string() + "'\n";
+    for (const char* name : {"bin/zenity", "relbin/zenity", "zenity"})
+        writeFile(name, fake, true);
+    const std::string absoluteBin = (dir_ / "bin").string();
+    const std::string longName = "/" + std::string(70000, 'a');
+    struct Case {
+        const char* name;
+        std::string path; // PATH
+        std::string output;
+        int capacity;
+        bool runs;
+        std::wstring chosen;
+    };
+    const Case cases[] = {
+        {"absolute entry, one line", absoluteBin, "maps/a.xml\n", 1024, true, L"maps/a.xml"},
+        {"only the final line break goes", absoluteBin, "maps/a.xml\n\n", 1024, true, L""},
+        {"current folder", ".", "maps/a.xml\n", 1024, false, L""},
+        {"relative entry", "relbin", "maps/a.xml\n", 1024, false, L""},
+        {"dotted relative entry", "./relbin:/nonexistent", "maps/a.xml\n", 1024, false, L""},
+        {"two lines", absoluteBin, "maps/a\nb.xml\n", 1024, true, L""},
+        {"carriage return inside", absoluteBin, "maps/a\rb.xml\n", 1024, true, L""},
+        {"zero byte inside", absoluteBin, std::string("maps/a\0b.xml\n", 13), 1024, true, L""},
+        {"Latin-1 bytes", absoluteBin, "maps/caf\xE9.xml\n", 1024, true, L""},
+        {"UTF-8 kept", absoluteBin, "maps/caf\xC3\xA9.xml\n", 1024, true, L"maps/caf\u00E9.xml"},
+        {"longer than any dialog answer, big buffer", absoluteBin, longName + "\n", 100000, true, L""},
+    };
+    const fs::path home = fs::current_path();
+    fs::current_path(dir_);
+    for (const Case& c : cases) {
+        fs::remove(ran);
+        std::ofstream(printed, std::ios::binary) << c.output;
+        const ScopedEnvironment env({{"VELMO_PATHPICKER_SCRIPT", std::nullopt},
+                                     {"PATH", c.path},
+                                     {"DISPLAY", ":99"}});
+        const NoTerminalInput input;
+        ::testing::internal::CaptureStderr();
+        const Answer answer = ask(false, L"Project File", L"*.xml", c.capacity);
+        const std::string reported = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(fs::exists(ran), c.runs) << c.name;
+        EXPECT_EQ(answer.path, c.chosen) << c.name;
+        EXPECT_EQ(answer.result, c.chosen.empty() ? 0 : 1) << c.name;
+        EXPECT_EQ(answer.allZero, c.chosen.empty()) << c.name;
+        if (c.runs && c.chosen.empty()) {
+            EXPECT_NE(reported.find("nothing chosen"), std::string::npos) << c.name << ": no reason given";
+        }
+    }
+    fs::current_path(home);
+}
+
+TEST_F(PathPromptTest, ScriptedAnswersThatAreNotUtf8AreRefused)
+{
+    const fs::path script = writeFile("answers", "maps/caf\xE9.xml\nmaps/caf\xC3\xA9.xml\n");
+    const ScopedEnvironment env({{"VELMO_PATHPICKER_SCRIPT", script.string()}});
+    struct Case {
+        const char* name;
+        int result;
+        std::wstring path;
+    };
+    const Case cases[] = {
+        {"Latin-1 bytes: cancel, not a replaced character", 0, L""},
+        {"the same name in UTF-8", 1, L"maps/caf\u00E9.xml"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const Answer answer = ask(true, L"Project File", L"*.xml");
+        const std::string reported = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer.result, c.result) << c.name;
+        EXPECT_EQ(answer.path, c.path) << c.name;
+        EXPECT_EQ(reported.find("not valid UTF-8") != std::string::npos, c.result == 0) << c.name << ": " << reported;
+    }
+}

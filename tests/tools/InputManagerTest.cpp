@@ -342,3 +342,44 @@ TEST_F(InputBlockingTest, HidingTheWindowUnderTheCursorUnblocks)
     moveTo(36, 55);
     EXPECT_FALSE(InputManager::instance()->blocked);
 }
+
+TEST_F(InputBlockingTest, CoversTheMenuBarAndItsOpenMenus)
+{
+    InputManager::instance()->watchBlockingWindow(window_); // as the main window does
+    irr::gui::IGUIContextMenu* bar = env()->addMenu(nullptr, -1);
+    bar->addItem(L"canvas", -1, true, true);
+    bar->getSubMenu(0)->addItem(L"add", 6000);
+    bar->getSubMenu(0)->addItem(L"order", 6001);
+    const irr::core::recti title = bar->getAbsolutePosition();
+    const irr::s32 titleX = title.UpperLeftCorner.X + 10;
+    const irr::s32 titleY = title.getCenter().Y;
+    struct Step {
+        const char* where;
+        irr::s32 x, y;
+        bool press; // a left click there after the move
+        bool blocked;
+    };
+    const Step steps[] = {
+        {"3-D view", 500, 500, false, false},
+        {"menu title, straight from the view", titleX, titleY, true, true},
+        {"open menu's item below the bar", titleX + 5, titleY + 20, false, true},
+        {"3-D view, out of the open menu", 500, 500, false, false},
+        {"menu bar right of the title", 600, titleY, false, true},
+        {"toolbar button, straight from the menu bar", 35, 55, false, true},
+        {"3-D view again", 500, 500, false, false},
+    };
+    for (const Step& s : steps) {
+        moveTo(s.x, s.y);
+        EXPECT_EQ(InputManager::instance()->blocked, s.blocked) << s.where;
+        if (s.press) {
+            for (irr::EMOUSE_INPUT_EVENT kind : {irr::EMIE_LMOUSE_PRESSED_DOWN, irr::EMIE_LMOUSE_LEFT_UP}) {
+                irr::SEvent event{};
+                event.EventType = irr::EET_MOUSE_INPUT_EVENT;
+                event.MouseInput = mouse(kind, kind == irr::EMIE_LMOUSE_PRESSED_DOWN ? irr::EMBSM_LEFT : 0, s.x, s.y);
+                App::instance().device()->postEventFromUser(event);
+            }
+            ASSERT_TRUE(bar->getSubMenu(0)->isVisible()) << s.where << ": the click did not open the menu";
+        }
+    }
+    InputManager::instance()->watchBlockingWindow(nullptr);
+}

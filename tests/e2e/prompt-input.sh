@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# While a file prompt waits (a fake dialog that waits until told), the user
+# clicks "カンバス" → "追加" and the "レポート" title and types: Velmo has said
+# on its log where the question waits, and once the prompt is answered nothing
+# made meanwhile happens (no canvas is added, no menu opens). The log pane
+# shows where the question waits while it waits.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'keep_shots; : >"$out/release"; rm -rf "$out"' EXIT
+unset VELMO_PATHPICKER_SCRIPT
+mkdir "$out/bin"
+cat >"$out/bin/zenity" <<FAKE
+#!/bin/sh
+echo \$\$ >"$out/asked"
+while [ ! -e "$out/release" ]; do sleep 0.1; done
+exit 1
+FAKE
+chmod +x "$out/bin/zenity"
+export PATH="$out/bin:$PATH"
+
+cp -r "$VELMO_RUN_DIR/examples" "$out/p"
+start_velmo "$out/log" "$out/p/example.xml"
+wait_window
+still_shot before
+read_titles "$out/before.png"
+[ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
+
+# The log pane on: 表示 → デバッグ → ログ (its lines go there, not to the console).
+x=$(title_x $MENU_VIEW)
+xdotool mousemove "$x" 8 click 1; sleep 0.3
+xdotool mousemove "$x" $((29 + MENU_ITEM_HEIGHT)); sleep 0.5
+xdotool mousemove $((x + 60)) $((29 + MENU_ITEM_HEIGHT)); sleep 0.3
+xdotool mousemove $((x + 110)) $((29 + MENU_ITEM_HEIGHT)) click 1
+pane_text=560x50+645+520
+for _ in $(seq 50); do
+  import -window root "$out/pane.png"
+  [ "$(changed_pixels "$out/before.png" "$out/pane.png" 600x400+660+560)" -gt 10000 ] && break
+  sleep 0.1
+done
+[ "$(changed_pixels "$out/before.png" "$out/pane.png" 600x400+660+560)" -gt 10000 ] || fail "no log pane"
+
+choose_menu_item $MENU_PROJECT 1 # 読込
+wait_file "$out/asked" 100 || fail "the prompt did not ask: $(cat "$out/log")"
+for _ in $(seq 50); do grep -q "file prompt waiting" "$out/log" && break; sleep 0.1; done
+grep -q "file prompt waiting: open Project File (\*.xml); answer it in its dialog or, with none, on the terminal" \
+  "$out/log" || fail "the terminal is not told where the question waits: $(cat "$out/log")"
+import -window root "$out/waiting.png"
+[ "$(changed_pixels "$out/pane.png" "$out/waiting.png" "$pane_text")" -gt 300 ] ||
+  fail "the log pane does not show where the question waits"
+
+# Meanwhile: a canvas added through the menu, the report menu opened, keys.
+choose_menu_item $MENU_CANVAS 0 # 追加
+sleep 0.3
+xdotool mousemove "$(title_x $MENU_REPORT)" 8 click 1
+sleep 0.3
+xdotool key a Delete
+sleep 0.3
+: >"$out/release"
+dialog=$(cat "$out/asked")
+for _ in $(seq 100); do kill -0 "$dialog" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$dialog" 2>/dev/null && fail "the fake dialog did not end"
+still_shot after 1000x380+200+120
+
+report_menu="150x80+$(title_left $MENU_REPORT)+18"
+[ "$(changed_pixels "$out/pane.png" "$out/after.png" "$report_menu")" -le 20 ] ||
+  fail "a click made while the prompt waited opened the report menu"
+[ "$(changed_pixels "$out/pane.png" "$out/after.png" 1000x380+200+120)" -le 20 ] ||
+  fail "a menu choice made while the prompt waited changed the view"
+grep -q "file prompt answered: [0-9]* mouse and key events made while it waited were ignored" "$out/log" ||
+  fail "the ignored input is not logged: $(cat "$out/log")"
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT"
+echo "PASS"
