@@ -148,7 +148,8 @@ VELMO_LANES_INLINE void twiceKernel(const typename Lanes::Real& r2, typename Lan
 }
 
 //! The spline at `vectors` vectors of points, in one pass over the anchors
-//! (each anchor read once for all of them, their kernels overlapping).
+//! (each anchor read once for all of them, their kernels overlapping). The
+//! bends sum the weights times 2 U, and are halved once at the end.
 template <class Lanes, std::size_t vectors>
 VELMO_LANES_INLINE void evaluateBlock(const MorphAnchor* anchors, std::size_t anchorCount,
                                       const double (&affine)[2][3], double* xs, double* ys)
@@ -163,24 +164,24 @@ VELMO_LANES_INLINE void evaluateBlock(const MorphAnchor* anchors, std::size_t an
     }
     for (std::size_t a = 0; a < anchorCount; ++a) {
         const MorphAnchor& anchor = anchors[a];
-        const Real halfWeightX = Real{} + 0.5 * anchor.weightX;
-        const Real halfWeightY = Real{} + 0.5 * anchor.weightY;
+        const Real weightX = Real{} + anchor.weightX;
+        const Real weightY = Real{} + anchor.weightY;
 #pragma GCC unroll 4
         for (std::size_t v = 0; v < vectors; ++v) {
             const Real dx = anchor.originX - x[v];
             const Real dy = anchor.originY - y[v];
             Real twiceU;
             twiceKernel<Lanes>(Lanes::mulAdd(dx, dx, dy * dy), twiceU);
-            bentX[v] = Lanes::mulAdd(halfWeightX, twiceU, bentX[v]);
-            bentY[v] = Lanes::mulAdd(halfWeightY, twiceU, bentY[v]);
+            bentX[v] = Lanes::mulAdd(weightX, twiceU, bentX[v]);
+            bentY[v] = Lanes::mulAdd(weightY, twiceU, bentY[v]);
         }
     }
 #pragma GCC unroll 4
     for (std::size_t v = 0; v < vectors; ++v) {
         store<Lanes>(xs + v * Lanes::width,
-                     x[v] + affine[0][0] + affine[0][1] * x[v] + affine[0][2] * y[v] + bentX[v]);
+                     x[v] + affine[0][0] + affine[0][1] * x[v] + affine[0][2] * y[v] + 0.5 * bentX[v]);
         store<Lanes>(ys + v * Lanes::width,
-                     y[v] + affine[1][0] + affine[1][1] * y[v] + affine[1][2] * x[v] + bentY[v]);
+                     y[v] + affine[1][0] + affine[1][1] * y[v] + affine[1][2] * x[v] + 0.5 * bentY[v]);
     }
 }
 
