@@ -164,8 +164,11 @@ VELMO_LANES_INLINE void evaluateBlock(const MorphAnchor* anchors, std::size_t an
     }
     for (std::size_t a = 0; a < anchorCount; ++a) {
         const MorphAnchor& anchor = anchors[a];
-        const Real weightX = Real{} + anchor.weightX;
-        const Real weightY = Real{} + anchor.weightY;
+        Real weightX, weightY;
+        for (std::size_t lane = 0; lane < Lanes::width; ++lane) {
+            weightX[lane] = anchor.weightX;
+            weightY[lane] = anchor.weightY;
+        }
 #pragma GCC unroll 4
         for (std::size_t v = 0; v < vectors; ++v) {
             const Real dx = anchor.originX - x[v];
