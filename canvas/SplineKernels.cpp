@@ -40,9 +40,8 @@ struct Avx2 {
 };
 
 // The spline's lanes with fused multiply-add: two (FMA) or four (AVX2 and
-// FMA). Each lane computes the same as in the other set. Their members are
-// inlined only into functions compiled for their instructions, which the
-// entry points ensure by flattening.
+// FMA), each lane computing the same in both. Their members are inlined only
+// into the entry points compiled for their instructions, which flatten.
 struct Fma2 : Sse2 {
     static inline __attribute__((target("fma"))) Real mulAdd(const Real& a, const Real& b, const Real& c)
     {
