@@ -1,5 +1,6 @@
 #include "bench/ReferenceMorpher.h"
 
+#include "bench/ReferenceKernels.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/SplineKernels.h"
 
@@ -115,7 +116,7 @@ bool ReferenceMorpher::load(const std::vector<MorphAnchor>& anchors)
     std::vector<double> l(m * m, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         double* row = &l[i * m];
-        kernelRow(&originX[i + 1], &originY[i + 1], n - i - 1, originX[i], originY[i], row + i + 1);
+        referenceKernelRow(&originX[i + 1], &originY[i + 1], n - i - 1, originX[i], originY[i], row + i + 1);
         for (std::size_t j = i + 1; j < n; ++j)
             l[j * m + i] = row[j];
         row[n] = l[n * m + i] = 1.0;
@@ -145,7 +146,7 @@ ThinPlateSplineMorpher::Point ReferenceMorpher::morphPoint(const ThinPlateSpline
 {
     ThinPlateSplineMorpher::Point result = p;
     if (fitted_)
-        evaluateSplineAt(anchors_.data(), anchors_.size(), affine_, result.X, result.Y);
+        referenceEvaluateSplineAt(anchors_.data(), anchors_.size(), affine_, result.X, result.Y);
     return result;
 }
 
@@ -156,14 +157,14 @@ void ReferenceMorpher::applyToMesh(const MorphablePlane& source, MorphablePlane&
     if (!fitted_)
         return;
     const std::size_t count = destination.vertices_.size();
-    const std::size_t padded = (count + splineBlock - 1) / splineBlock * splineBlock;
+    const std::size_t padded = (count + referenceSplineBlock - 1) / referenceSplineBlock * referenceSplineBlock;
     std::vector<double> xs(padded, 0.0);
     std::vector<double> ys(padded, 0.0);
     for (std::size_t v = 0; v < count; ++v) {
         xs[v] = destination.vertices_[static_cast<irr::u32>(v)].Pos.X;
         ys[v] = destination.vertices_[static_cast<irr::u32>(v)].Pos.Y;
     }
-    evaluateSpline(anchors_.data(), anchors_.size(), affine_, xs.data(), ys.data(), padded);
+    referenceEvaluateSpline(anchors_.data(), anchors_.size(), affine_, xs.data(), ys.data(), padded);
     for (std::size_t v = 0; v < count; ++v) {
         irr::core::vector3df& position = destination.vertices_[static_cast<irr::u32>(v)].Pos;
         position.X = static_cast<float>(xs[v]);

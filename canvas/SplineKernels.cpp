@@ -5,33 +5,60 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 
 namespace {
 
 // Lane sets. The templates below are written once and always inlined into one
 // entry point per set, so each set's code is generated for its own instructions.
+#define VELMO_LANES_INLINE inline __attribute__((always_inline))
+
+// The four-lane members return vectors by value; they are only ever inlined
+// into code built for their instructions, so no call passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Two lanes of SSE2, which every x86-64 processor has, without fused
+// multiply-add.
 struct Sse2 {
     typedef double Real __attribute__((vector_size(16)));
     typedef std::uint64_t Bits __attribute__((vector_size(16)));
     static constexpr std::size_t width = 2;
+
+    static VELMO_LANES_INLINE Real mulAdd(const Real& a, const Real& b, const Real& c) { return a * b + c; }
+    static VELMO_LANES_INLINE Real lookup(const double* table, const Bits& index)
+    {
+        return Real{table[index[0]], table[index[1]]};
+    }
 };
 
+// Four lanes of AVX2, without fused multiply-add (the factorisation's loops).
 struct Avx2 {
     typedef double Real __attribute__((vector_size(32)));
     typedef std::uint64_t Bits __attribute__((vector_size(32)));
     static constexpr std::size_t width = 4;
 };
 
-#define VELMO_LANES_INLINE inline __attribute__((always_inline))
+// The spline's lanes with fused multiply-add: two (FMA) or four (AVX2 and
+// FMA), each lane computing the same in both. Their members are inlined only
+// into the entry points compiled for their instructions, which flatten.
+struct Fma2 : Sse2 {
+    static inline __attribute__((target("fma"))) Real mulAdd(const Real& a, const Real& b, const Real& c)
+    {
+        return Real(_mm_fmadd_pd(__m128d(a), __m128d(b), __m128d(c)));
+    }
+};
 
-bool sse2Only = false;
-
-bool haveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have && !sse2Only;
-}
+struct Fma4 : Avx2 {
+    static inline __attribute__((target("avx2,fma"))) Real mulAdd(const Real& a, const Real& b, const Real& c)
+    {
+        return Real(_mm256_fmadd_pd(__m256d(a), __m256d(b), __m256d(c)));
+    }
+    static inline __attribute__((target("avx2,fma"))) Real lookup(const double* table, const Bits& index)
+    {
+        return Real(_mm256_i64gather_pd(table, __m256i(index), 8));
+    }
+};
 
 template <class Lanes>
 VELMO_LANES_INLINE void load(typename Lanes::Real& v, const double* p)
@@ -45,49 +72,83 @@ VELMO_LANES_INLINE void store(double* p, const typename Lanes::Real& v)
     std::memcpy(p, &v, sizeof v);
 }
 
-//! U(r) = r² ln r from r², lane by lane; exactly 0 where r² is 0. The
-//! logarithm is fdlibm's: x = 2^k * m with m in [sqrt(1/2), sqrt(2)), then a
-//! series in s = (m - 1) / (m + 1); error about one ulp. Subnormal squares are
-//! scaled by 2^54 first; infinity and NaN come out as infinity and NaN.
+//! The logarithm's table: for j = 0 .. 256, the point c whose bits are those
+//! of 0.6875 plus j << 44 (every 2^-9 from 0.6875 to 1, every 2^-8 from 1 to
+//! 1.375), with 1 / c and ln c, each rounded once.
+constexpr std::size_t logPoints = 257;
+constexpr std::uint64_t firstLogPoint = 0x3fe6000000000000ULL; // 0.6875
+
+struct LogTable {
+    double reciprocal[logPoints];
+    double logarithm[logPoints];
+};
+
+LogTable buildLogTable()
+{
+    LogTable table;
+    for (std::size_t j = 0; j < logPoints; ++j) {
+        const std::uint64_t bits = firstLogPoint + (std::uint64_t{j} << 44);
+        double c;
+        std::memcpy(&c, &bits, sizeof c);
+        table.reciprocal[j] = 1.0 / c;
+        table.logarithm[j] = static_cast<double>(std::log(static_cast<long double>(c)));
+    }
+    return table;
+}
+
+const LogTable logTable = buildLogTable();
+
+//! ln x, lane by lane, for normal x > 0; infinity and NaN come out as
+//! infinity and NaN, 0 and subnormals as something finite. x = 2^k z with z in
+//! [0.6875, 1.375); z = c + f with c the nearest table point, so f is exact and
+//! ln z = ln c + ln(1 + f / c), the latter a short series in r = f / c
+//! (|r| <= 2^-9). Error about one ulp.
 template <class Lanes>
-VELMO_LANES_INLINE void kernel(const typename Lanes::Real& r2, typename Lanes::Real& u)
+VELMO_LANES_INLINE void logarithm(const typename Lanes::Real& x, typename Lanes::Real& lnX)
 {
     using Real = typename Lanes::Real;
     using Bits = typename Lanes::Bits;
     const Real zero = {};
-    const auto subnormal = r2 < std::numeric_limits<double>::min();
-    const Real x = subnormal ? r2 * 0x1p54 : r2;
-
     Bits bits;
     std::memcpy(&bits, &x, sizeof bits);
-    // Adding 2^52 minus sqrt(2)'s mantissa carries into the exponent exactly
-    // when the mantissa is at least sqrt(2)'s: k grows by one and m halves.
-    const Bits biasedK = (bits + 0x00095f619980c433ULL) >> 52; // k + 1023
-    bits -= (biasedK << 52) - 0x3ff0000000000000ULL;
-    Real m;
-    std::memcpy(&m, &bits, sizeof m);
-    const Bits magic = biasedK | 0x4330000000000000ULL; // 2^52 + k + 1023
-    Real k;
+    // Adding 2^52 minus 1.375's mantissa carries into the exponent exactly
+    // when the mantissa is at least 1.375's: k grows by one and z halves.
+    const Bits shifted = bits + 0x000a000000000000ULL;
+    const Bits magic = (shifted >> 52) | 0x4330000000000000ULL; // 2^52 + k + 1023
+    const Bits fraction = shifted & 0x000fffffffffffffULL;
+    const Bits zBits = fraction + firstLogPoint;
+    // z rounded to eight bits after its leading one; may carry to 1 or 1.375.
+    const Bits pointBits = (zBits + 0x0000080000000000ULL) & 0xfffff00000000000ULL;
+    const Bits index = (fraction + 0x0000080000000000ULL) >> 44; // of the table point
+    Real k, z, c;
     std::memcpy(&k, &magic, sizeof k);
+    std::memcpy(&z, &zBits, sizeof z);
+    std::memcpy(&c, &pointBits, sizeof c);
     k -= 0x1p52 + 1023.0;
-    k -= subnormal ? zero + 54.0 : zero;
+    const Real r = (z - c) * Lanes::lookup(logTable.reciprocal, index);
+    const Real r2 = r * r;
+    // ln(1 + r) to r^6: the next term is below 2^-56 of r.
+    const Real high = Lanes::mulAdd(r2, zero - 1.0 / 6.0, Lanes::mulAdd(r, zero + 0.2, zero - 0.25));
+    const Real q = Lanes::mulAdd(r2, high, Lanes::mulAdd(r, zero + 1.0 / 3.0, zero - 0.5));
+    const Real lnZ = Lanes::mulAdd(r2, q, r);
+    // ln 2 in two parts; k times the first is exact.
+    lnX = Lanes::mulAdd(k, zero + 6.93147180369123816490e-01, Lanes::lookup(logTable.logarithm, index)) +
+          Lanes::mulAdd(k, zero + 1.90821492927058770002e-10, lnZ);
+}
 
-    const Real f = m - 1.0;
-    const Real s = f / (2.0 + f);
-    const Real z = s * s;
-    const Real w = z * z;
-    const Real t1 = w * (3.999999999940941908e-01 + w * (2.222219843214978396e-01 + w * 1.531383769920937332e-01));
-    const Real t2 = z * (6.666666666666735130e-01 +
-                         w * (2.857142874366239149e-01 + w * (1.818357216161805012e-01 + w * 1.479819860511658591e-01)));
-    const Real r = t2 + t1;
-    const Real halfSquare = 0.5 * f * f;
-    const Real logX = k * 6.93147180369123816490e-01 -
-                      ((halfSquare - (s * (halfSquare + r) + k * 1.90821492927058770002e-10)) - f);
-    u = r2 == 0.0 ? zero : 0.5 * r2 * logX;
+//! 2 U(r) = r² ln r², lane by lane, from r²; 0 where r is 0 (r² ln r² is
+//! then finite times 0), and below 10^-305 in magnitude for subnormal r²;
+//! infinity and NaN come out as infinity and NaN.
+template <class Lanes>
+VELMO_LANES_INLINE void twiceKernel(const typename Lanes::Real& r2, typename Lanes::Real& twiceU)
+{
+    logarithm<Lanes>(r2, twiceU);
+    twiceU *= r2;
 }
 
 //! The spline at `vectors` vectors of points, in one pass over the anchors
-//! (each anchor read once for all of them, their kernels overlapping).
+//! (each anchor read once for all of them, their kernels overlapping). The
+//! bends sum the weights times 2 U, and are halved once at the end.
 template <class Lanes, std::size_t vectors>
 VELMO_LANES_INLINE void evaluateBlock(const MorphAnchor* anchors, std::size_t anchorCount,
                                       const double (&affine)[2][3], double* xs, double* ys)
@@ -102,22 +163,27 @@ VELMO_LANES_INLINE void evaluateBlock(const MorphAnchor* anchors, std::size_t an
     }
     for (std::size_t a = 0; a < anchorCount; ++a) {
         const MorphAnchor& anchor = anchors[a];
+        Real weightX, weightY;
+        for (std::size_t lane = 0; lane < Lanes::width; ++lane) {
+            weightX[lane] = anchor.weightX;
+            weightY[lane] = anchor.weightY;
+        }
 #pragma GCC unroll 4
         for (std::size_t v = 0; v < vectors; ++v) {
             const Real dx = anchor.originX - x[v];
             const Real dy = anchor.originY - y[v];
-            Real u;
-            kernel<Lanes>(dx * dx + dy * dy, u);
-            bentX[v] += anchor.weightX * u;
-            bentY[v] += anchor.weightY * u;
+            Real twiceU;
+            twiceKernel<Lanes>(Lanes::mulAdd(dx, dx, dy * dy), twiceU);
+            bentX[v] = Lanes::mulAdd(weightX, twiceU, bentX[v]);
+            bentY[v] = Lanes::mulAdd(weightY, twiceU, bentY[v]);
         }
     }
 #pragma GCC unroll 4
     for (std::size_t v = 0; v < vectors; ++v) {
         store<Lanes>(xs + v * Lanes::width,
-                     x[v] + affine[0][0] + affine[0][1] * x[v] + affine[0][2] * y[v] + bentX[v]);
+                     x[v] + affine[0][0] + affine[0][1] * x[v] + affine[0][2] * y[v] + 0.5 * bentX[v]);
         store<Lanes>(ys + v * Lanes::width,
-                     y[v] + affine[1][0] + affine[1][1] * y[v] + affine[1][2] * x[v] + bentY[v]);
+                     y[v] + affine[1][0] + affine[1][1] * y[v] + affine[1][2] * x[v] + 0.5 * bentY[v]);
     }
 }
 
@@ -139,11 +205,31 @@ void evaluateSse2(const MorphAnchor* anchors, std::size_t anchorCount, const dou
     evaluateAll<Sse2>(anchors, anchorCount, affine, xs, ys, count);
 }
 
-__attribute__((target("avx2"))) void evaluateAvx2(const MorphAnchor* anchors, std::size_t anchorCount,
-                                                  const double (&affine)[2][3], double* xs, double* ys,
-                                                  std::size_t count)
+__attribute__((target("fma"), flatten)) void evaluateFma2(const MorphAnchor* anchors, std::size_t anchorCount,
+                                                          const double (&affine)[2][3], double* xs, double* ys,
+                                                          std::size_t count)
 {
-    evaluateAll<Avx2>(anchors, anchorCount, affine, xs, ys, count);
+    evaluateAll<Fma2>(anchors, anchorCount, affine, xs, ys, count);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void evaluateFma4(const MorphAnchor* anchors, std::size_t anchorCount,
+                                                               const double (&affine)[2][3], double* xs,
+                                                               double* ys, std::size_t count)
+{
+    evaluateAll<Fma4>(anchors, anchorCount, affine, xs, ys, count);
+}
+
+void evaluatePointSse2(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                       double* xs, double* ys)
+{
+    evaluateBlock<Sse2, 1>(anchors, anchorCount, affine, xs, ys);
+}
+
+__attribute__((target("fma"), flatten)) void evaluatePointFma2(const MorphAnchor* anchors, std::size_t anchorCount,
+                                                               const double (&affine)[2][3], double* xs,
+                                                               double* ys)
+{
+    evaluateBlock<Fma2, 1>(anchors, anchorCount, affine, xs, ys);
 }
 
 template <class Lanes>
@@ -154,7 +240,8 @@ VELMO_LANES_INLINE void kernelBlock(const double* xs, const double* ys, double x
     load<Lanes>(dy, ys);
     dx -= x;
     dy -= y;
-    kernel<Lanes>(dx * dx + dy * dy, u);
+    twiceKernel<Lanes>(Lanes::mulAdd(dx, dx, dy * dy), u);
+    u *= 0.5;
     store<Lanes>(out, u);
 }
 
@@ -181,10 +268,16 @@ void kernelRowSse2(const double* xs, const double* ys, std::size_t count, double
     kernelBlocks<Sse2>(xs, ys, count, x, y, out);
 }
 
-__attribute__((target("avx2"))) void kernelRowAvx2(const double* xs, const double* ys, std::size_t count, double x,
-                                                   double y, double* out)
+__attribute__((target("fma"), flatten)) void kernelRowFma2(const double* xs, const double* ys, std::size_t count,
+                                                           double x, double y, double* out)
 {
-    kernelBlocks<Avx2>(xs, ys, count, x, y, out);
+    kernelBlocks<Fma2>(xs, ys, count, x, y, out);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void kernelRowFma4(const double* xs, const double* ys, std::size_t count,
+                                                                double x, double y, double* out)
+{
+    kernelBlocks<Fma4>(xs, ys, count, x, y, out);
 }
 
 //! The Crout column step. Four consecutive k are applied per pass down the
@@ -319,28 +412,75 @@ __attribute__((target("avx2"))) void choleskyBlockAvx2(double* a, std::size_t ld
     choleskyBlockUpdate<Avx2>(a, ld, size, j);
 }
 
+double twiceKernelSse2(double square)
+{
+    Sse2::Real twiceU;
+    twiceKernel<Sse2>(Sse2::Real{square, square}, twiceU);
+    return twiceU[0];
+}
+
+__attribute__((target("fma"), flatten)) double twiceKernelFma2(double square)
+{
+    Sse2::Real twiceU;
+    twiceKernel<Fma2>(Sse2::Real{square, square}, twiceU);
+    return twiceU[0];
+}
+
+SplineLanes chosenLanes = SplineLanes::widest;
+
+enum class SplineCode { sse2, fma2, fma4 };
+
+SplineCode splineCode()
+{
+    static const bool fused = __builtin_cpu_supports("fma");
+    static const bool wide = fused && __builtin_cpu_supports("avx2");
+    if (chosenLanes == SplineLanes::plain || !fused)
+        return SplineCode::sse2;
+    return wide && chosenLanes == SplineLanes::widest ? SplineCode::fma4 : SplineCode::fma2;
+}
+
+bool wideFactorisation()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have && chosenLanes == SplineLanes::widest;
+}
+
+double twiceKernelAt(double square)
+{
+    return splineCode() == SplineCode::sse2 ? twiceKernelSse2(square) : twiceKernelFma2(square);
+}
+
 } // namespace
 
-void restrictSplineLanesToSse2(bool only) { sse2Only = only; }
+void useSplineLanes(SplineLanes lanes) { chosenLanes = lanes; }
 
 double thinPlateKernel(double squaredDistance)
 {
-    Sse2::Real u;
-    kernel<Sse2>(Sse2::Real{squaredDistance, squaredDistance}, u);
-    return u[0];
+    if (squaredDistance == 0.0)
+        return 0.0;
+    if (squaredDistance < std::numeric_limits<double>::min()) {
+        // Subnormal: the logarithm of the square scaled into the normal range.
+        const double scaled = squaredDistance * 0x1p54;
+        return 0.5 * squaredDistance * (twiceKernelAt(scaled) / scaled - 54.0 * 6.93147180559945309417e-01);
+    }
+    return 0.5 * twiceKernelAt(squaredDistance);
 }
 
 void kernelRow(const double* xs, const double* ys, std::size_t count, double x, double y, double* out)
 {
-    if (haveAvx2())
-        kernelRowAvx2(xs, ys, count, x, y, out);
-    else
-        kernelRowSse2(xs, ys, count, x, y, out);
+    switch (splineCode()) {
+    case SplineCode::fma4:
+        return kernelRowFma4(xs, ys, count, x, y, out);
+    case SplineCode::fma2:
+        return kernelRowFma2(xs, ys, count, x, y, out);
+    case SplineCode::sse2:
+        return kernelRowSse2(xs, ys, count, x, y, out);
+    }
 }
 
 void croutUpdateColumn(double* w, std::size_t m, std::size_t i, double* sum)
 {
-    if (haveAvx2())
+    if (wideFactorisation())
         updateColumnAvx2(w, m, i, sum);
     else
         updateColumnSse2(w, m, i, sum);
@@ -348,7 +488,7 @@ void croutUpdateColumn(double* w, std::size_t m, std::size_t i, double* sum)
 
 void choleskyUpdateBlock(double* a, std::size_t ld, std::size_t size, std::size_t j)
 {
-    if (haveAvx2())
+    if (wideFactorisation())
         choleskyBlockAvx2(a, ld, size, j);
     else
         choleskyBlockSse2(a, ld, size, j);
@@ -359,7 +499,10 @@ void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const
 {
     double xs[Sse2::width] = {x, x};
     double ys[Sse2::width] = {y, y};
-    evaluateBlock<Sse2, 1>(anchors, anchorCount, affine, xs, ys);
+    if (splineCode() == SplineCode::sse2)
+        evaluatePointSse2(anchors, anchorCount, affine, xs, ys);
+    else
+        evaluatePointFma2(anchors, anchorCount, affine, xs, ys);
     x = xs[0];
     y = ys[0];
 }
@@ -367,8 +510,12 @@ void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const
 void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
                     double* xs, double* ys, std::size_t count)
 {
-    if (haveAvx2())
-        evaluateAvx2(anchors, anchorCount, affine, xs, ys, count);
-    else
-        evaluateSse2(anchors, anchorCount, affine, xs, ys, count);
+    switch (splineCode()) {
+    case SplineCode::fma4:
+        return evaluateFma4(anchors, anchorCount, affine, xs, ys, count);
+    case SplineCode::fma2:
+        return evaluateFma2(anchors, anchorCount, affine, xs, ys, count);
+    case SplineCode::sse2:
+        return evaluateSse2(anchors, anchorCount, affine, xs, ys, count);
+    }
 }

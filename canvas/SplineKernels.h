@@ -1,17 +1,22 @@
 #pragma once
 
 // The inner loops of the thin-plate-spline morpher, vectorised. Every lane
-// does plain IEEE double arithmetic in the same order as the scalar form, so
-// results do not depend on the lane width the processor offers (SSE2 always,
-// AVX2 when present).
+// does the same IEEE double arithmetic in the same order, so results do not
+// depend on the lane width the processor offers (SSE2 always, AVX2 when
+// present). The spline's kernel uses fused multiply-add where the processor
+// has it; without, its results differ in the last bits.
 
 #include <cstddef>
 
 struct MorphAnchor;
 
-//! Restricts the loops to SSE2 (true) or lets them use the widest lanes the
-//! processor has (false, the default). For tests that compare the two.
-void restrictSplineLanesToSse2(bool only);
+//! Which code the loops run, for tests that compare them.
+enum class SplineLanes {
+    widest, //!< the widest lanes the processor has (the default)
+    two,    //!< two lanes, fused multiply-add where the processor has it
+    plain,  //!< two SSE2 lanes without fused multiply-add, as on processors without FMA
+};
+void useSplineLanes(SplineLanes lanes);
 
 //! Points handed to evaluateSpline come in blocks of this many.
 constexpr std::size_t splineBlock = 8;

@@ -474,11 +474,11 @@ TEST(ThinPlateSplineMorpher, ResultsDoNotDependOnTheLaneWidth)
     ThinPlateSplineMorpher morphers[2];
     MorphablePlane meshes[2];
     for (int run = 0; run < 2; ++run) {
-        restrictSplineLanesToSse2(run == 1);
+        useSplineLanes(run == 1 ? SplineLanes::two : SplineLanes::widest);
         morphers[run].load(anchors);
         morphers[run].applyToMesh(source, meshes[run]);
     }
-    restrictSplineLanesToSse2(false);
+    useSplineLanes(SplineLanes::widest);
     for (std::size_t i = 0; i < anchors.size(); ++i) {
         EXPECT_EQ(morphers[0].anchors()[i].weightX, morphers[1].anchors()[i].weightX);
         EXPECT_EQ(morphers[0].anchors()[i].weightY, morphers[1].anchors()[i].weightY);
@@ -598,4 +598,113 @@ TEST(ThinPlateSplineMorpher, SingularOriginsStayRefusedWhileOnlyDestinationsMove
     EXPECT_EQ(loadCapturingErrors(morpher, anchors), "");
     const Point got = morpher.morphPoint(Point(anchors[1].originX, anchors[1].originY));
     EXPECT_NEAR(got.Y, anchors[1].destY, 1e-12);
+}
+
+namespace {
+
+struct LanesCase {
+    const char* name;
+    SplineLanes lanes;
+};
+
+// Every code the processor can run; the widest last, as the one a processor may lack.
+const LanesCase laneCases[] = {
+    {"plain", SplineLanes::plain}, {"two lanes", SplineLanes::two}, {"widest", SplineLanes::widest}};
+
+bool canRun(SplineLanes lanes) { return lanes != SplineLanes::widest || __builtin_cpu_supports("avx2"); }
+
+//! The spline of the morpher at p, summed in long double with the library's logarithm.
+Point directSpline(const ThinPlateSplineMorpher& morpher, const Point& p)
+{
+    long double x = p.X + morpher.affine(0, 0) + morpher.affine(0, 1) * p.X + morpher.affine(0, 2) * p.Y;
+    long double y = p.Y + morpher.affine(1, 0) + morpher.affine(1, 1) * p.Y + morpher.affine(1, 2) * p.X;
+    for (const MorphAnchor& a : morpher.anchors()) {
+        const long double dx = a.originX - p.X, dy = a.originY - p.Y;
+        const long double r2 = dx * dx + dy * dy;
+        const long double u = r2 > 0 ? 0.5L * r2 * std::log(r2) : 0.0L;
+        x += a.weightX * u;
+        y += a.weightY * u;
+    }
+    return Point(static_cast<double>(x), static_cast<double>(y));
+}
+
+} // namespace
+
+TEST(SplineKernels, EveryCodeMatchesRSquaredLogR)
+{
+    // Distances from 1e-7 to 1e7, and a tail shorter than any vector.
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> exponent(-7.0, 7.0);
+    std::vector<double> xs(1003), ys(xs.size(), 0.0), out(xs.size());
+    for (double& x : xs)
+        x = std::pow(10.0, exponent(random));
+    xs[17] = 1.0;
+    xs[18] = 1.0 + 1e-9;
+    xs[19] = 1.0 - 1e-9;
+    xs[1002] = 0.0;
+    for (const LanesCase& c : laneCases) {
+        if (!canRun(c.lanes))
+            GTEST_SKIP() << "no AVX2 on this processor";
+        useSplineLanes(c.lanes);
+        kernelRow(xs.data(), ys.data(), xs.size(), 0.0, 0.0, out.data());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            const long double r2 = xs[i] * xs[i]; // the square as the kernels round it
+            const double expected = r2 > 0 ? static_cast<double>(0.5L * r2 * std::log(r2)) : 0.0;
+            ASSERT_NEAR(out[i], expected, 4e-16 * std::fabs(expected)) << c.name << " at " << xs[i];
+        }
+    }
+    useSplineLanes(SplineLanes::widest);
+}
+
+TEST(ThinPlateSplineMorpher, EveryCodeMorphsAsTheSummedSpline)
+{
+    struct Case {
+        int count;
+        double extent;
+        double offset;
+    };
+    // Larger sets take seconds to load; the benchmark's deviation covers them.
+    const Case cases[] = {{3, 1e-3, 0.0}, {40, 1.0, -2.0}, {300, 1e6, 0.0}, {1000, 1e3, 5e5}};
+    for (const LanesCase& lanes : laneCases) {
+        if (!canRun(lanes.lanes))
+            GTEST_SKIP() << "no AVX2 on this processor";
+        useSplineLanes(lanes.lanes);
+        for (const Case& c : cases) {
+            std::vector<MorphAnchor> anchors = randomAnchors(c.count, 11 + c.count, c.extent);
+            for (MorphAnchor& a : anchors) {
+                a.originX += c.offset;
+                a.destX += c.offset;
+            }
+            ThinPlateSplineMorpher morpher;
+            ASSERT_EQ(loadCapturingErrors(morpher, anchors), "") << c.count;
+            // A 12 x 12 grid over the anchors and a little beyond, in one block run and point by point.
+            std::vector<double> xs, ys;
+            for (int i = 0; i < 12; ++i) {
+                for (int j = 0; j < 12; ++j) {
+                    xs.push_back(c.offset + c.extent * (-0.6 + 1.2 * j / 11.0));
+                    ys.push_back(c.extent * (-0.6 + 1.2 * i / 11.0));
+                }
+            }
+            std::vector<double> blockX = xs, blockY = ys;
+            const double affine[2][3] = {{morpher.affine(0, 0), morpher.affine(0, 1), morpher.affine(0, 2)},
+                                         {morpher.affine(1, 0), morpher.affine(1, 1), morpher.affine(1, 2)}};
+            evaluateSpline(morpher.anchors().data(), morpher.anchors().size(), affine, blockX.data(), blockY.data(),
+                           xs.size());
+            const double tolerance = 1e-9 * c.extent;
+            for (std::size_t v = 0; v < xs.size(); ++v) {
+                const Point expected = directSpline(morpher, Point(xs[v], ys[v]));
+                const Point point = morpher.morphPoint(Point(xs[v], ys[v]));
+                ASSERT_NEAR(blockX[v], expected.X, tolerance) << lanes.name << ", " << c.count << " anchors";
+                ASSERT_NEAR(blockY[v], expected.Y, tolerance) << lanes.name << ", " << c.count << " anchors";
+                ASSERT_NEAR(point.X, expected.X, tolerance) << lanes.name << ", " << c.count << " anchors";
+                ASSERT_NEAR(point.Y, expected.Y, tolerance) << lanes.name << ", " << c.count << " anchors";
+            }
+            for (const MorphAnchor& a : anchors) {
+                const Point got = morpher.morphPoint(Point(a.originX, a.originY));
+                ASSERT_NEAR(got.X, a.destX, tolerance) << lanes.name << ", " << c.count << " anchors";
+                ASSERT_NEAR(got.Y, a.destY, tolerance) << lanes.name << ", " << c.count << " anchors";
+            }
+        }
+    }
+    useSplineLanes(SplineLanes::widest);
 }
