@@ -286,18 +286,19 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
 
 TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
 {
+    // Every refusal says why on "RES".
     struct Case {
         const char* name;
         float coordinate;
         fs::path path;
-        bool logged;
+        const wchar_t* reason;
     };
     const std::vector<Case> cases = {
-        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", true},
-        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", true},
-        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", false},
-        {"path is a folder", 0.25f, dir_, false},
-        {"disk full", 0.25f, "/dev/full", true},
+        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", L"not finite"},
+        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", L"not finite"},
+        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", L"No such file or directory"},
+        {"path is a folder", 0.25f, dir_, L"Is a directory"},
+        {"disk full", 0.25f, "/dev/full", L"No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,10 +312,9 @@ TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
         bool saved = true;
         const std::vector<std::wstring> lines = logged("RES", [&] { saved = serializer_.saveProject(wide(c.path)); });
         EXPECT_FALSE(saved);
-        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
-        if (c.logged && !lines.empty()) {
-            EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos);
-        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos) << wideToNarrow(lines[0]);
+        EXPECT_NE(lines[0].find(c.reason), std::wstring::npos) << wideToNarrow(lines[0]);
         if (regular && fs::exists(c.path.parent_path()) && !std::isfinite(c.coordinate)) {
             EXPECT_EQ(readBytes(c.path), "previous content");
         }

@@ -90,7 +90,11 @@ public:
 class RecordingReportTool : public ReportTool {
 public:
     explicit RecordingReportTool(std::vector<std::string>& calls) : calls_(calls) {}
-    void writeToFile(const std::wstring& path) override { calls_.push_back("file " + wideToNarrow(path)); }
+    bool writeToFile(const std::wstring& path) override
+    {
+        calls_.push_back("file " + wideToNarrow(path));
+        return true;
+    }
     void writeToLog() override { calls_.push_back("log"); }
 
 private:
@@ -365,15 +369,19 @@ TEST_F(ResourceManagerTest, OpeningReplacesTheSceneOnlyWhenTheFileWasRead)
     EXPECT_EQ(CanvasManager::instance().canvasCount(), 3u);
 }
 
-TEST_F(ResourceManagerTest, SaveWithoutAProjectPathAsksNothing)
+TEST_F(ResourceManagerTest, SaveWithoutAProjectFileAsksWhereAsSaveAsDoes)
 {
-    answer({(dir_ / "x.xml").string()});
+    answer({"", (dir_ / "x.xml").string()});
     ::testing::internal::CaptureStderr();
+    manager_->saveProject(); // cancelled: nothing written, still no project file
+    EXPECT_EQ(setting(L"project.path"), L"");
     manager_->saveProject();
     const std::string prompts = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(prompts, "");
-    EXPECT_EQ(serializer_->saves, 0);
-    EXPECT_EQ(files(), Files{});
+    EXPECT_EQ(prompts, "pathpicker: save Project File (*.xml) -> cancel\n"
+                       "pathpicker: save Project File (*.xml) -> " + (dir_ / "x.xml").string() + "\n");
+    EXPECT_EQ(files(), (Files{{"x.xml", "v1"}}));
+    EXPECT_EQ(setting(L"project.path"), wide(dir_ / "x.xml"));
+    EXPECT_EQ(setting(L"project.root"), wide(dir_));
 }
 
 TEST_F(ResourceManagerTest, NewProjectEmptiesTheSceneButKeepsImagesAndSymbols)
