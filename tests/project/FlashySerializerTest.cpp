@@ -455,6 +455,11 @@ TEST_F(FlashySerializerTest, MissingImagesKeepTheirNamesAndPathsThroughASave)
     }
     EXPECT_EQ(firstCanvasText(L"source_image"), L"scan.png");
     EXPECT_EQ(firstCanvasText(L"target_image_path"), L"./img/ref.png");
+    // The kept path follows the project folder, as a loaded image's does.
+    ImageSourceManager::instance().setProjectRoot(wide(dir_));
+    EXPECT_EQ(firstCanvasText(L"target_image_path"), wide(outside_ / "img" / "ref.png"));
+    ImageSourceManager::instance().setProjectRoot(wide(outside_));
+    EXPECT_EQ(firstCanvasText(L"target_image_path"), L"./img/ref.png");
 
     // Saved there, the file names the images as before.
     ASSERT_TRUE(serializer_.saveProject(wide(outside_ / "saved.xml")));
