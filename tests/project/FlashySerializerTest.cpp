@@ -6,6 +6,7 @@
 #include "project/ProjectArchive.h"
 #include "project/ProjectInfo.h"
 #include "project/ProjectScene.h"
+#include "project/ResourceManagerImpl.h"
 #include "project/SymbolRegistry.h"
 #include "canvas/CanvasManagerImpl.h"
 #include "canvas/CanvasNodeImpl.h"
@@ -24,6 +25,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -431,6 +434,26 @@ TEST_F(FlashySerializerTest, AFailureWhileApplyingLeavesTheSceneAsItWas)
             device->getVideoDriver()->endScene();
         }
     }
+    // Through プロジェクト → 読込: the project paths stay too.
+    PropertyStore::instance().setString(L"project.root", L"/old");
+    PropertyStore::instance().setString(L"project.path", L"/old/p.xml");
+    const fs::path answers = dir_ / "answers";
+    std::ofstream(answers.string()) << file.string() << "\n";
+    ::setenv("VELMO_PATHPICKER_SCRIPT", answers.c_str(), 1);
+    int made = 0;
+    manager.setCanvasFactory([&made] {
+        if (++made == 2)
+            throw std::bad_alloc();
+        return createCanvasNode();
+    });
+    printed([] { ResourceManagerImpl(std::make_shared<FlashySerializer>()).openProject(); });
+    manager.setCanvasFactory(&createCanvasNode);
+    ::unsetenv("VELMO_PATHPICKER_SCRIPT");
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 1u);
+    EXPECT_EQ(PropertyStore::instance().getString(L"project.root"), L"/old");
+    EXPECT_EQ(PropertyStore::instance().getString(L"project.path"), L"/old/p.xml");
+    EXPECT_EQ(SymbolRegistry::instance().names(), names);
+
     ASSERT_TRUE(serializer_.loadProject(wide(file))) << "the same file loads when nothing fails";
     EXPECT_EQ(CanvasManager::instance().canvasCount(), 4u);
 }
