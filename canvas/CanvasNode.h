@@ -28,6 +28,9 @@ struct ImageRequest {
     std::wstring path;
     //! Source or Target; any other value loads nothing.
     irr::s32 which = Source;
+    //! An image that cannot be loaded is still kept by name and path (and
+    //! shown blank), as a project file names it.
+    bool keepMissing = false;
 };
 
 //! One canvas: an engine scene node (pick id 4) showing a source, a target and
@@ -85,7 +88,8 @@ public:
     virtual NamedAccess& getNamedAccess() = 0;
     //! Re-morphs and rebuilds everything derived from the points and geometry.
     virtual void refresh() = 0;
-    //! Loads an image as the source or target; a failed load changes nothing.
+    //! Loads an image as the source or target; a failed load changes nothing
+    //! unless the request keeps missing images.
     virtual void loadImage(ImageRequest request) = 0;
     //! Rectangle (world units) and plane cells, for a canvas without a pixel
     //! size; the pixel size becomes 0 x 0.

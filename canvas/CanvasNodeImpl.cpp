@@ -364,8 +364,10 @@ void CanvasNodeImpl::loadImage(ImageRequest request)
 {
     if (request.which != ImageRequest::Source && request.which != ImageRequest::Target)
         return;
-    std::shared_ptr<TextureProxy> image =
-        ImageSourceManager::instance().loadImage(request.baseDirectory, request.path);
+    ImageSourceManager& images = ImageSourceManager::instance();
+    std::shared_ptr<TextureProxy> image = images.loadImage(request.baseDirectory, request.path);
+    if (!image && request.keepMissing)
+        image = images.keepMissing(request.baseDirectory, request.path);
     if (!image)
         return;
     if (request.which == ImageRequest::Source)

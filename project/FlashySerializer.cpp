@@ -2,6 +2,8 @@
 
 #include "app/LogChannel.h"
 #include "app/TextConversion.h"
+#include "platform/Utf8.h"
+#include "project/FileReplacer.h"
 #include "project/PathText.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectInfo.h"
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = boost::filesystem;
 
@@ -45,10 +48,8 @@ bool readWholeFile(const fs::path& path, std::string& bytes)
 
 bool FlashySerializer::saveProject(std::wstring path)
 {
-    fs::path file;
-    bool opened = false;
+    std::string reason;
     try {
-        file = pathFromWide(path);
         ProjectInfo info;
         collectProjectInfo(info);
         // A file that could not be read back is never written.
@@ -57,26 +58,20 @@ bool FlashySerializer::saveProject(std::wstring path)
             VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" " << fault);
             return false;
         }
-        std::wofstream stream(file.string(), std::ios::out | std::ios::trunc);
-        if (!stream)
-            return false;
-        opened = true;
-        writeProjectArchive(stream, info);
-        // The archive is finished (closing root element written): now the
-        // bytes must reach the file.
-        stream.flush();
-        const bool written = static_cast<bool>(stream);
-        stream.close();
-        if (written && !stream.fail())
+        // The archive is finished in memory first, so that what the disk
+        // refuses is told by the system's own reason.
+        std::wostringstream text;
+        writeProjectArchive(text, info);
+        const fs::path file = pathFromWide(path);
+        if (writeWholeFile(file, platform::wideToUtf8(text.str()), reason))
             return true;
-        VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" write error");
-    } catch (const std::exception& error) {
-        VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" " << error.what());
-    } catch (...) {
-        VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\"");
-    }
-    if (opened)
         removePartialFile(file);
+    } catch (const std::exception& error) {
+        reason = error.what();
+    } catch (...) {
+        reason = "unknown error";
+    }
+    VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\": " << reason);
     return false;
 }
 

@@ -7,9 +7,10 @@
 //!
 //! saveProject collects the scene first and refuses (false, a "RES" line,
 //! nothing written) a project it could not read back, such as a non-finite
-//! coordinate; an error while writing (archive, memory, a full disk) is a
-//! false answer too, and the partial file is removed. A path that cannot be
-//! opened answers false silently.
+//! coordinate; the archive is then made in memory and written to path. Any
+//! failure (archive, memory, a full disk, a path that cannot be opened) is a
+//! false answer with a "RES" line giving the reason, and a partial file is
+//! removed.
 //!
 //! loadProject reads the whole file into the structs and checks them before
 //! the scene is touched; a refused file prints the diagnostic on standard

@@ -242,6 +242,44 @@ void ImageSourceManagerImpl::setProjectRoot(const std::wstring& root)
 {
     for (const auto& record : records_)
         TextureProxy::updateRelativePath(*record, root);
+    for (const auto& record : missingImages())
+        TextureProxy::updateRelativePath(*record, root);
+    changed_(this);
+}
+
+std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wstring& base, const std::wstring& path)
+{
+    const fs::path full = absoluteNormalPath(candidates(base, path).front());
+    auto record = std::make_shared<TextureProxy>();
+    record->full_path = wideFromPath(full);
+    record->relative_path = record->full_path;
+    record->short_name = wideFromPath(full.filename());
+    record->unique_name = record->short_name;
+    TextureProxy::updateRelativePath(*record, base);
+    missing_.erase(std::remove_if(missing_.begin(), missing_.end(),
+                                  [](const std::weak_ptr<TextureProxy>& kept) { return kept.expired(); }),
+                   missing_.end());
+    missing_.push_back(record);
+    VELMO_LOG("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
+                                 << "): kept by name and path, shown blank");
+    return record;
+}
+
+std::vector<std::shared_ptr<TextureProxy>> ImageSourceManagerImpl::missingImages() const
+{
+    std::vector<std::shared_ptr<TextureProxy>> live;
+    for (const std::weak_ptr<TextureProxy>& kept : missing_)
+        if (std::shared_ptr<TextureProxy> record = kept.lock())
+            live.push_back(std::move(record));
+    return live;
+}
+
+void ImageSourceManagerImpl::removeLoadedAfter(std::size_t count)
+{
+    if (count >= records_.size())
+        return;
+    records_.resize(count);
+    rebuildNames();
     changed_(this);
 }
 

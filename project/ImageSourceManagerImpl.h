@@ -18,6 +18,9 @@ public:
     std::shared_ptr<TextureProxy> find(const std::wstring& uniqueName) const override;
     void setSceneManager(irr::scene::ISceneManager* sceneManager) override;
     void releaseDevice() override;
+    std::shared_ptr<TextureProxy> keepMissing(const std::wstring& base, const std::wstring& path) override;
+    std::vector<std::shared_ptr<TextureProxy>> missingImages() const override;
+    void removeLoadedAfter(std::size_t count) override;
 
     //! shortName if no record uses it, else shortName + "_#" + a number one
     //! above the highest among the records of that short name, raised
@@ -33,6 +36,7 @@ private:
     std::vector<std::shared_ptr<TextureProxy>> records_;
     irr::scene::ISceneManager* sceneManager_ = nullptr; // borrowed
     std::vector<std::wstring> uniqueNames_;
+    std::vector<std::weak_ptr<TextureProxy>> missing_;
 };
 
 //! The decimal number after the last "#" of name (the whole rest must

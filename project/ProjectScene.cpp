@@ -81,22 +81,25 @@ CanvasInfo collectCanvas(CanvasNode& canvas)
     return info;
 }
 
-void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir)
+void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir,
+                 std::vector<std::shared_ptr<CanvasNode>>& created)
 {
     const std::shared_ptr<CanvasNode> canvas = CanvasManager::instance().createCanvas();
     if (!canvas)
         return;
+    created.push_back(canvas);
     const std::int64_t area = std::int64_t{info.pixel_size.Width} * info.pixel_size.Height;
     if (area < 1)
         canvas->setGeometry(info.canvas_rect, info.resolution);
     else
         canvas->setPixelSize(info.pixel_size);
 
-    // A canvas saved without an image has nothing to look for.
+    // A canvas saved without an image has nothing to look for; one whose image
+    // is missing keeps its name and path for the next save.
     if (!info.image_file.empty())
-        canvas->loadImage(ImageRequest{projectDir, info.image_file, ImageRequest::Source});
+        canvas->loadImage(ImageRequest{projectDir, info.image_file, ImageRequest::Source, true});
     if (!info.target_image_file.empty())
-        canvas->loadImage(ImageRequest{projectDir, info.target_image_file, ImageRequest::Target});
+        canvas->loadImage(ImageRequest{projectDir, info.target_image_file, ImageRequest::Target, true});
 
     ControlPointNode* controls = canvas->getControlPointNode();
     for (const ControlInfo& control : info.control_list)
@@ -134,15 +137,36 @@ void collectProjectInfo(ProjectInfo& info)
     const ImageSourceManager& images = ImageSourceManager::instance();
     for (const std::wstring& name : images.imageNames())
         info.image_list.push_back(ImageInfo{name, images.pathOf(name)});
+    // Images a canvas names but that could not be loaded stay listed.
+    for (const std::shared_ptr<TextureProxy>& missing : images.missingImages()) {
+        const auto listed = [&missing](const ImageInfo& image) { return image.path == missing->relative_path; };
+        if (std::none_of(info.image_list.begin(), info.image_list.end(), listed))
+            info.image_list.push_back(ImageInfo{missing->short_name, missing->relative_path});
+    }
 }
 
 void applyProjectInfo(const ProjectInfo& info)
 {
-    for (const CanvasInfo& canvas : info.canvas_list)
-        applyCanvas(canvas, info.project_dir);
-    for (const SymbolInfo& symbol : info.symbol_list)
-        SymbolRegistry::instance().addName(symbol.name);
+    SymbolRegistry& symbols = SymbolRegistry::instance();
     ImageSourceManager& images = ImageSourceManager::instance();
-    for (const ImageInfo& image : info.image_list)
-        images.loadImage(info.project_dir, image.path);
+    const std::vector<std::wstring> symbolsBefore = symbols.names();
+    const std::size_t imagesBefore = images.imageNames().size();
+    std::vector<std::shared_ptr<CanvasNode>> created;
+    try {
+        for (const CanvasInfo& canvas : info.canvas_list)
+            applyCanvas(canvas, info.project_dir, created);
+        for (const SymbolInfo& symbol : info.symbol_list)
+            symbols.addName(symbol.name);
+        for (const ImageInfo& image : info.image_list)
+            images.loadImage(info.project_dir, image.path);
+    } catch (...) {
+        // All or nothing: what this apply made goes, in the order that lets
+        // each part go (the canvases hold their labels and images).
+        for (const std::shared_ptr<CanvasNode>& canvas : created)
+            CanvasManager::instance().removeCanvas(canvas.get());
+        created.clear();
+        symbols.restoreNames(symbolsBefore);
+        images.removeLoadedAfter(imagesBefore);
+        throw;
+    }
 }

@@ -7,10 +7,13 @@ struct ProjectInfo;
 
 //! Appends every canvas of the canvas manager, in display order, to
 //! info.canvas_list; then fills symbol_list (the registry's names, sorted and
-//! unique) and image_list (every image source, in load order).
+//! unique) and image_list (every image source, in load order, then the
+//! missing images the canvases keep).
 void collectProjectInfo(ProjectInfo& info);
 
 //! Adds info's canvases at the end of the row (images taken from
-//! info.project_dir), then its symbols and images. info must have passed
-//! findProjectInfoFault.
+//! info.project_dir; a missing one is kept by name and path), then its
+//! symbols and images. info must have passed findProjectInfoFault. All or
+//! nothing: when anything throws, the canvases, symbols and images it added
+//! are gone again before the exception goes on.
 void applyProjectInfo(const ProjectInfo& info);

@@ -6,9 +6,10 @@
 //! world units and in image pixels.
 class ReportTool {
 public:
-    //! Writes the report to the file at path (truncated); an empty or
-    //! unwritable path writes nothing.
-    virtual void writeToFile(const std::wstring& path) = 0;
+    //! Replaces the file at path with the report (through a FileReplacer).
+    //! False when it was not written; then the previous file is as it was and
+    //! the reason is logged on "RES". An empty path writes nothing (false).
+    virtual bool writeToFile(const std::wstring& path) = 0;
     //! Writes the report as one entry on the log channel "EXPORT" when it is on.
     virtual void writeToLog() = 0;
     virtual ~ReportTool() = default;

@@ -8,12 +8,11 @@
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNode.h"
 #include "platform/CurrentDirectory.h"
+#include "project/FileReplacer.h"
 #include "project/PathText.h"
 
 #include <line2d.h>
 #include <vector2d.h>
-
-#include <boost/filesystem/fstream.hpp>
 
 #include <cmath>
 #include <sstream>
@@ -80,13 +79,16 @@ void writeReport(std::ostream& out)
     }
 }
 
-void ReportToolImpl::writeToFile(const std::wstring& path)
+bool ReportToolImpl::writeToFile(const std::wstring& path)
 {
     if (path.empty())
-        return;
-    boost::filesystem::ofstream file(pathFromWide(platform::nativePath(path)), std::ios::out | std::ios::trunc);
-    if (file)
-        writeReport(file);
+        return false;
+    std::ostringstream report;
+    writeReport(report);
+    const FileReplacer::Outcome outcome = FileReplacer().replace(pathFromWide(platform::nativePath(path)), report.str());
+    if (!outcome.written)
+        VELMO_LOG("RES", "REPORT FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+    return outcome.written;
 }
 
 void ReportToolImpl::writeToLog()

@@ -12,6 +12,6 @@ void writeReport(std::ostream& out);
 //! The report tool; holds no data.
 class ReportToolImpl : public ReportTool {
 public:
-    void writeToFile(const std::wstring& path) override;
+    bool writeToFile(const std::wstring& path) override;
     void writeToLog() override;
 };

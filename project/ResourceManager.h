@@ -19,7 +19,7 @@ public:
     virtual void setProjectPath(const wchar_t* path) = 0;
     //! Prompts, then replaces the scene with the chosen project.
     virtual void openProject() = 0;
-    //! Saves to "project.path" when it is set; no prompt.
+    //! Saves to "project.path"; while that is empty, as saveProjectAs.
     virtual void saveProject() = 0;
     //! Prompts, saves there and makes it the current project.
     virtual void saveProjectAs() = 0;

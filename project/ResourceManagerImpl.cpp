@@ -8,6 +8,7 @@
 #include "markers/CameraManager.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/Singleton.h"
+#include "project/FileReplacer.h"
 #include "project/FlashySerializer.h"
 #include "project/ImageSourceManager.h"
 #include "project/PathText.h"
@@ -21,8 +22,6 @@
 #include <exception>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace fs = boost::filesystem;
 using boost::system::error_code;
@@ -59,13 +58,6 @@ bool isDirectory(const fs::path& path)
     return fs::is_directory(path, error);
 }
 
-//! True when anything, even a dangling link, has that name.
-bool nameTaken(const fs::path& path)
-{
-    error_code error;
-    return fs::symlink_status(path, error).type() != fs::file_not_found;
-}
-
 fs::path prompt(bool open, const wchar_t* description, const wchar_t* pattern)
 {
     return PathPicker::instance().prompt(open, description, pattern);
@@ -86,10 +78,18 @@ bool projectLocation(const fs::path& path, fs::path& root, fs::path& file)
     return true;
 }
 
+//! Makes file the current project; the images' paths follow the new root,
+//! so the next save stores them relative to the file's own folder.
+void setProjectLocation(const std::wstring& root, const std::wstring& file)
+{
+    setSetting(projectRootKey, root);
+    setSetting(projectPathKey, file);
+    ImageSourceManager::instance().setProjectRoot(root);
+}
+
 void setProjectLocation(const fs::path& root, const fs::path& file)
 {
-    setSetting(projectRootKey, wideFromPath(root));
-    setSetting(projectPathKey, wideFromPath(file));
+    setProjectLocation(wideFromPath(root), wideFromPath(file));
 }
 
 void addImageSource(const fs::path& path)
@@ -98,8 +98,6 @@ void addImageSource(const fs::path& path)
         return;
     ImageSourceManager::instance().loadImage(setting(projectRootKey), wideFromPath(path));
 }
-
-void refreshImageRelativePaths() { ImageSourceManager::instance().setProjectRoot(setting(projectRootKey)); }
 
 enum class FileKind { Project, Image, SymbolList, Other };
 
@@ -128,31 +126,19 @@ std::string timestamp(std::time_t time)
     return text;
 }
 
-//! Forces the file's content (or a folder's entries) to the disk.
-bool syncToDisk(const fs::path& path, bool folder)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-}
 
-void removeQuietly(const fs::path& path)
-{
-    error_code error;
-    fs::remove(path, error);
-}
 
 } // namespace
 
 ResourceManagerImpl::ResourceManagerImpl() : ResourceManagerImpl(std::make_shared<FlashySerializer>()) {}
 
 ResourceManagerImpl::ResourceManagerImpl(std::shared_ptr<Serializer> serializer,
-                                         std::shared_ptr<ReportTool> reportTool, Clock clock)
+                                         std::shared_ptr<ReportTool> reportTool, Clock clock,
+                                         FileReplacer::Rename rename)
     : serializer_(std::move(serializer))
     , reportTool_(reportTool ? std::move(reportTool) : std::make_shared<ReportToolImpl>())
     , clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
+    , replacer_(std::move(rename))
 {
 }
 
@@ -185,20 +171,19 @@ void ResourceManagerImpl::openStartupFiles()
     if (!projectPath.empty() && isRegularFile(fromWide(projectPath)) && !serializer_->loadProject(projectPath)) {
         // Not current: a later save must not replace the unreadable file.
         VELMO_LOG("RES", "OPEN FAILED: \"" << fromWide(projectPath).string() << "\" cannot be read");
-        setSetting(projectRootKey, L"");
-        setSetting(projectPathKey, L"");
+        setProjectLocation(std::wstring(), std::wstring());
     }
     relayoutAndFocus();
 }
 
 void ResourceManagerImpl::setProjectPath(const wchar_t* path)
 {
-    setSetting(projectRootKey, L"");
-    setSetting(projectPathKey, L"");
     const fs::path file = fromWide(path ? path : L"");
     fs::path root, full;
     if (isRegularFile(file) && projectLocation(file, root, full))
         setProjectLocation(root, full);
+    else
+        setProjectLocation(std::wstring(), std::wstring());
 }
 
 void ResourceManagerImpl::openProject()
@@ -228,8 +213,11 @@ void ResourceManagerImpl::openProject()
 
 void ResourceManagerImpl::saveProject()
 {
+    // A project that has no file yet is saved where the user says.
     const std::wstring path = setting(projectPathKey);
-    if (!path.empty())
+    if (path.empty())
+        saveProjectAs();
+    else
         saveWithBackup(path);
 }
 
@@ -247,12 +235,8 @@ void ResourceManagerImpl::saveProjectAs()
     const std::wstring previousPath = setting(projectPathKey);
     // Current before writing, so that image paths are stored relative to the new folder.
     setProjectLocation(root, file);
-    refreshImageRelativePaths();
-    if (saveWithBackup(wideFromPath(file)).empty()) {
-        setSetting(projectRootKey, previousRoot);
-        setSetting(projectPathKey, previousPath);
-        refreshImageRelativePaths();
-    }
+    if (saveWithBackup(wideFromPath(file)).empty())
+        setProjectLocation(previousRoot, previousPath);
 }
 
 void ResourceManagerImpl::newProject()
@@ -260,8 +244,7 @@ void ResourceManagerImpl::newProject()
     CanvasManager& canvases = CanvasManager::instance();
     canvases.releaseAll();
     canvases.relayout(nullptr);
-    setSetting(projectPathKey, L"");
-    setSetting(projectRootKey, L"");
+    setProjectLocation(std::wstring(), std::wstring());
 }
 
 void ResourceManagerImpl::openImage() { addImageSource(prompt(true, L"Image File", L"*.jpg;*.png;*.bmp")); }
@@ -277,27 +260,29 @@ void ResourceManagerImpl::openSymbolList()
 
 void ResourceManagerImpl::loadSymbolList(const std::wstring& path)
 {
+    if (path.empty())
+        return;
     const fs::path file = absoluteNormalPath(fromWide(path));
-    if (isRegularFile(file))
-        serializer_->loadSymbolList(wideFromPath(file));
+    if (!isRegularFile(file))
+        VELMO_LOG("RES", "OPEN FAILED: \"" << file.string() << "\" is not a file");
+    else if (!serializer_->loadSymbolList(wideFromPath(file)))
+        VELMO_LOG("RES", "OPEN FAILED: \"" << file.string() << "\" cannot be read");
 }
 
+// The writers log why a file could not be written.
 void ResourceManagerImpl::saveSymbolList()
 {
     const fs::path chosen = prompt(false, L"Symbol List File", L"*.txt");
-    if (!chosen.empty() && !serializer_->saveSymbolList(wideFromPath(chosen)))
-        VELMO_LOG("RES", "SAVE FAILED: \"" << chosen.string() << "\" cannot be written");
+    if (!chosen.empty())
+        serializer_->saveSymbolList(wideFromPath(chosen));
 }
 
 void ResourceManagerImpl::exportReport()
 {
     const fs::path chosen = prompt(false, L"Report File", L"*.txt");
     reportTool_->writeToLog();
-    if (chosen.empty())
-        return;
-    reportTool_->writeToFile(wideFromPath(chosen));
-    if (!isRegularFile(chosen))
-        VELMO_LOG("RES", "REPORT FAILED: \"" << chosen.string() << "\" cannot be written");
+    if (!chosen.empty())
+        reportTool_->writeToFile(wideFromPath(chosen));
 }
 
 void ResourceManagerImpl::captureImage()
@@ -312,69 +297,24 @@ void ResourceManagerImpl::captureImage()
 
 std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
 {
-    fs::path root, target;
-    if (!projectLocation(fromWide(path), root, target)) {
-        VELMO_LOG("RES", "SAVE FAILED: \"" << fromWide(path).string() << "\": no such folder");
+    const fs::path file = fromWide(path);
+    const auto writeProject = [this](const fs::path& temporary, std::string& reason) {
+        if (serializer_->saveProject(wideFromPath(temporary)))
+            return true;
+        reason = "the project could not be written";
+        return false;
+    };
+    const FileReplacer::Outcome outcome = replacer_.replace(file, writeProject, timestamp(clock_()));
+    if (!outcome.written) {
+        VELMO_LOG("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
         return {};
     }
-    const auto fail = [&target](const std::string& reason) {
-        VELMO_LOG("RES", "SAVE FAILED: \"" << target.string() << "\": " << reason << "; the previous file is kept");
-        return std::wstring();
-    };
-    const bool hadTarget = nameTaken(target);
-    if (hadTarget && !isRegularFile(target))
-        return fail("not a regular file");
-
-    // A ".save" left by an earlier crash goes; anything else in the way stops the save.
-    const fs::path temporary = target.string() + ".save";
-    if (nameTaken(temporary)) {
-        error_code error;
-        if (isDirectory(temporary) || !fs::remove(temporary, error) || error)
-            return fail("\"" + temporary.string() + "\" is in the way");
-    }
-
-    bool written = false;
-    std::string reason = "the project could not be written";
-    try {
-        written = serializer_->saveProject(wideFromPath(temporary));
-    } catch (const std::exception& error) {
-        reason += std::string(" (") + error.what() + ")";
-    }
-    if (!written || !isRegularFile(temporary) || !syncToDisk(temporary, false)) {
-        if (!isDirectory(temporary))
-            removeQuietly(temporary);
-        return fail(reason);
-    }
-
-    fs::path backup;
-    if (hadTarget) {
-        const std::string stamped = target.string() + "." + timestamp(clock_());
-        backup = stamped;
-        for (int n = 1; nameTaken(backup); ++n)
-            backup = stamped + "-" + std::to_string(n);
-        error_code error;
-        fs::rename(target, backup, error);
-        if (error) {
-            removeQuietly(temporary);
-            return fail("no backup: " + error.message());
-        }
-    }
-    error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        if (hadTarget) {
-            error_code restoreError;
-            fs::rename(backup, target, restoreError);
-        }
-        removeQuietly(temporary);
-        return fail(error.message());
-    }
-    syncToDisk(root, true);
-    if (hadTarget)
-        VELMO_LOG("RES", "SAVED: \"" << target.string() << "\", previous as \"" << backup.string() << "\"");
+    if (outcome.backup.empty())
+        VELMO_LOG("RES", "SAVED: \"" << outcome.target.string() << "\"");
     else
-        VELMO_LOG("RES", "SAVED: \"" << target.string() << "\"");
-    return wideFromPath(target);
+        VELMO_LOG("RES", "SAVED: \"" << outcome.target.string() << "\", previous as \"" << outcome.backup.string()
+                                      << "\"");
+    return wideFromPath(outcome.target);
 }
 
 void ResourceManagerImpl::relayoutAndFocus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/FileReplacer.h"
 #include "project/ResourceManager.h"
 
 #include <ctime>
@@ -18,9 +19,11 @@ public:
 
     //! A FlashySerializer, a ReportToolImpl and the system clock.
     ResourceManagerImpl();
-    //! Empty reportTool or clock: the real ones.
+    //! Empty reportTool, clock or rename: the real ones (rename is what the
+    //! project save renames files with).
     explicit ResourceManagerImpl(std::shared_ptr<Serializer> serializer,
-                                 std::shared_ptr<ReportTool> reportTool = nullptr, Clock clock = nullptr);
+                                 std::shared_ptr<ReportTool> reportTool = nullptr, Clock clock = nullptr,
+                                 FileReplacer::Rename rename = nullptr);
 
     void setStartupFiles(const std::vector<std::wstring>& files) override;
     void openStartupFiles() override;
@@ -38,11 +41,11 @@ public:
     void exportReport() override;
     void captureImage() override;
 
-    //! Writes the project to path through a temporary file in the same folder;
-    //! a file already there is kept under its name plus "." and the local time
-    //! (yyyymmddThhmmss, then "-1", "-2", ... when that name is taken). Returns
-    //! path, or "" when nothing was saved; then the previous file is as it was,
-    //! no temporary file remains and the reason is logged on "RES".
+    //! Writes the project to path through a FileReplacer; a file already there
+    //! is kept under its name plus "." and the local time (yyyymmddThhmmss,
+    //! then "-1", "-2", ... when that name is taken). Returns the absolute
+    //! path, or "" when nothing was saved; then the reason and where the
+    //! previous content is are logged on "RES".
     std::wstring saveWithBackup(const std::wstring& path);
 
 private:
@@ -53,4 +56,5 @@ private:
     std::shared_ptr<ReportTool> reportTool_;
     std::vector<std::wstring> startupFiles_;
     Clock clock_;
+    FileReplacer replacer_;
 };

@@ -1,6 +1,8 @@
 #include "project/SymbolListFile.h"
 
+#include "app/LogChannel.h"
 #include "app/TextConversion.h"
+#include "project/FileReplacer.h"
 #include "project/SymbolRegistry.h"
 
 #include <algorithm>
@@ -54,13 +56,13 @@ bool loadSymbolList(const std::wstring& path) { return loadSymbolList(path, Symb
 
 bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry)
 {
-    std::ofstream out(wideToNarrow(path), std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
+    std::string text;
     for (const std::wstring& name : registry.names())
-        out << wideToNarrow(name) << '\n';
-    out.close();
-    return !out.fail();
+        text += wideToNarrow(name) + '\n';
+    const FileReplacer::Outcome outcome = FileReplacer().replace(wideToNarrow(path), text);
+    if (!outcome.written)
+        VELMO_LOG("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+    return outcome.written;
 }
 
 bool saveSymbolList(const std::wstring& path) { return saveSymbolList(path, SymbolRegistry::instance()); }

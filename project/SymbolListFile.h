@@ -15,7 +15,8 @@ class SymbolRegistry;
 bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry);
 bool loadSymbolList(const std::wstring& path);
 
-//! Writes the registry's names, each ended by "\n", replacing the file.
-//! False when the file cannot be written (nothing is reported).
+//! Replaces the file with the registry's names, each ended by "\n" (through
+//! a FileReplacer). False when it was not written; then the previous file is
+//! as it was and the reason is logged on "RES".
 bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry);
 bool saveSymbolList(const std::wstring& path);

@@ -46,6 +46,14 @@ void SymbolRegistry::prune()
     namesChanged_();
 }
 
+void SymbolRegistry::restoreNames(const std::vector<std::wstring>& names)
+{
+    if (names == names_)
+        return;
+    names_ = names;
+    namesChanged_();
+}
+
 void SymbolRegistry::renumberEntries()
 {
     std::size_t position = 0;

@@ -38,6 +38,9 @@ public:
     void prune();
     //! Sets each entry's label to its position: "0", "1", ...
     void renumberEntries();
+    //! Puts back a vocabulary taken earlier from names() (undoing additions
+    //! whose users are gone); fires namesChanged_ when it differs.
+    void restoreNames(const std::vector<std::wstring>& names);
 
     //! The vocabulary, sorted and unique.
     const std::vector<std::wstring>& names() const { return names_; }

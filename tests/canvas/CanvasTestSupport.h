@@ -10,6 +10,7 @@
 #include "canvas/CanvasNodeImpl.h"
 #include "canvas/ControlPointNode.h"
 #include "project/ImageSourceManager.h"
+#include "project/SymbolRegistry.h"
 #include "tests/jotter/LogCaptureSupport.h"
 
 #include <IrrlichtDevice.h>
@@ -72,6 +73,15 @@ protected:
         for (unsigned long i = 0; i < accessor.size_(); ++i)
             values.push_back(accessor.get_(i));
         return values;
+    }
+
+    //! As after a restart: no canvas, no symbol name, no image record.
+    static void emptyRegistries()
+    {
+        CanvasManager::instance().releaseAll();
+        SymbolRegistry::instance().prune();
+        ImageSourceManager::instance().releaseDevice();
+        ImageSourceManager::instance().setSceneManager(App::instance().device()->getSceneManager());
     }
 
     //! The lines logged on channel while action runs (the channel switched on).

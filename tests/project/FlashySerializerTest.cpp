@@ -6,10 +6,15 @@
 #include "project/ProjectArchive.h"
 #include "project/ProjectInfo.h"
 #include "project/ProjectScene.h"
+#include "project/ResourceManagerImpl.h"
 #include "project/SymbolRegistry.h"
+#include "canvas/CanvasManagerImpl.h"
+#include "canvas/CanvasNodeImpl.h"
+#include "app/ValueAccessor.h"
 #include "tests/canvas/CanvasTestSupport.h"
 
 #include <IImage.h>
+#include <ISceneManager.h>
 #include <IVideoDriver.h>
 
 #include <boost/filesystem/operations.hpp>
@@ -20,6 +25,8 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,6 +105,7 @@ protected:
         outside_ = fs::temp_directory_path() / fs::unique_path("velmo-outside-%%%%-%%%%-%%%%");
         fs::create_directories(dir_);
         fs::create_directories(outside_);
+        emptyRegistries();
     }
     void TearDown() override
     {
@@ -180,8 +188,10 @@ TEST_F(FlashySerializerTest, RoundTripRebuildsEveryCanvasAndSavesTheSameBytes)
     EXPECT_EQ(saved.grid_marker_list[0].edge_list.size(), 4u);
     EXPECT_NE(readBytes(first).find("<image_file>./img/inside.png</image_file>"), std::string::npos);
 
-    CanvasManager::instance().releaseAll();
-    ASSERT_EQ(CanvasManager::instance().canvasCount(), 0u);
+    // Read back into an empty scene, symbols and images included.
+    emptyRegistries();
+    ASSERT_TRUE(SymbolRegistry::instance().names().empty());
+    ASSERT_TRUE(ImageSourceManager::instance().imageNames().empty());
     ASSERT_TRUE(serializer_.loadProject(wide(first)));
     ASSERT_EQ(CanvasManager::instance().canvasCount(), 2u);
     expectSameProject(before, collected());
@@ -308,18 +318,19 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
 
 TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
 {
+    // Every refusal says why on "RES".
     struct Case {
         const char* name;
         float coordinate;
         fs::path path;
-        bool logged;
+        const wchar_t* reason;
     };
     const std::vector<Case> cases = {
-        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", true},
-        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", true},
-        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", false},
-        {"path is a folder", 0.25f, dir_, false},
-        {"disk full", 0.25f, "/dev/full", true},
+        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", L"not finite"},
+        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", L"not finite"},
+        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", L"No such file or directory"},
+        {"path is a folder", 0.25f, dir_, L"Is a directory"},
+        {"disk full", 0.25f, "/dev/full", L"No space left on device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -333,10 +344,9 @@ TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
         bool saved = true;
         const std::vector<std::wstring> lines = logged("RES", [&] { saved = serializer_.saveProject(wide(c.path)); });
         EXPECT_FALSE(saved);
-        EXPECT_EQ(lines.size(), c.logged ? 1u : 0u);
-        if (c.logged && !lines.empty()) {
-            EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos);
-        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos) << wideToNarrow(lines[0]);
+        EXPECT_NE(lines[0].find(c.reason), std::wstring::npos) << wideToNarrow(lines[0]);
         if (regular && fs::exists(c.path.parent_path()) && !std::isfinite(c.coordinate)) {
             EXPECT_EQ(readBytes(c.path), "previous content");
         }
@@ -365,11 +375,150 @@ TEST_F(FlashySerializerTest, ALargeJapaneseProjectLoadsAndSavesBackUnchanged)
     EXPECT_GT(bytes.size(), 64u * 1024u);
     EXPECT_NE(bytes.find("./\xE7\x94\xBB\xE5\x83\x8F/\xE5\x9C\xB0\xE5\x9B\xB3.png"), std::string::npos);
 
-    CanvasManager::instance().releaseAll();
+    emptyRegistries();
     ASSERT_TRUE(serializer_.loadProject(wide(first)));
+    EXPECT_EQ(SymbolRegistry::instance().names().size(), 1200u + 40u);
     const fs::path second = dir_ / "again.xml";
     ASSERT_TRUE(serializer_.saveProject(wide(second)));
     EXPECT_EQ(readBytes(second), bytes);
+}
+
+//! The text of a value hook of the first canvas.
+std::wstring firstCanvasText(const wchar_t* key)
+{
+    ValueAccessor<std::wstring> value(CanvasManager::instance().canvasAt(0)->getNamedAccess().find(key));
+    return value.get_();
+}
+
+TEST_F(FlashySerializerTest, OpeningKeepsTheSymbolsAndImagesLoadedBefore)
+{
+    writeImage(dir_ / "in-file.png");
+    writeImage(outside_ / "before.png");
+    canvasWithImages(40, 30, dir_ / "in-file.png", dir_ / "in-file.png");
+    SymbolRegistry::instance().addName(L"in-file");
+    ASSERT_TRUE(serializer_.saveProject(wide(dir_ / "p.xml")));
+
+    emptyRegistries();
+    ImageSourceManager::instance().loadImage(wide(outside_), wide(outside_ / "before.png"));
+    SymbolRegistry::instance().addName(L"before");
+    ASSERT_TRUE(serializer_.loadProject(wide(dir_ / "p.xml")));
+    EXPECT_EQ(SymbolRegistry::instance().names(), (std::vector<std::wstring>{L"before", L"in-file"}));
+    EXPECT_EQ(ImageSourceManager::instance().imageNames(), (std::vector<std::wstring>{L"before.png", L"in-file.png"}));
+}
+
+TEST_F(FlashySerializerTest, AFailureWhileApplyingLeavesTheSceneAsItWas)
+{
+    // The file: three canvases with images, symbols on their points, a symbol list.
+    writeImage(dir_ / "file.png");
+    for (int i = 0; i < 3; ++i) {
+        CanvasNodeImpl* canvas = canvasWithImages(40, 30, dir_ / "file.png", dir_ / "file.png");
+        addPoint(canvas, Vec(-0.1f, 0.f), Vec(-0.1f, 0.05f), L"point-" + std::to_wstring(i));
+    }
+    SymbolRegistry::instance().addName(L"listed");
+    const fs::path file = dir_ / "p.xml";
+    ASSERT_TRUE(serializer_.saveProject(wide(file)));
+
+    // The scene before: one canvas with its own image and symbol.
+    emptyRegistries();
+    writeImage(outside_ / "before.png");
+    CanvasNodeImpl* kept = addCanvas(20, 10);
+    kept->loadImage(ImageRequest{wide(outside_), wide(outside_ / "before.png"), ImageRequest::Source});
+    addPoint(kept, Vec(0.1f, 0.f), Vec(0.1f, 0.02f), L"before");
+    const std::vector<std::wstring> names = SymbolRegistry::instance().names();
+    const std::vector<std::wstring> images = ImageSourceManager::instance().imageNames();
+
+    auto& manager = dynamic_cast<CanvasManagerImpl&>(CanvasManager::instance());
+    for (int failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE("canvas " + std::to_string(failing) + " cannot be made");
+        int made = 0;
+        manager.setCanvasFactory([&made, failing] {
+            if (++made == failing)
+                throw std::bad_alloc();
+            return createCanvasNode();
+        });
+        bool loaded = true;
+        const std::vector<std::wstring> lines =
+            logged("RES", [&] { printed([&] { loaded = serializer_.loadProject(wide(file)); }); });
+        manager.setCanvasFactory(&createCanvasNode);
+        EXPECT_FALSE(loaded);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find(L"NOT LOADED"), std::wstring::npos) << wideToNarrow(lines.back());
+        ASSERT_EQ(CanvasManager::instance().canvasCount(), 1u);
+        EXPECT_EQ(CanvasManager::instance().canvasAt(0), kept);
+        EXPECT_EQ(SymbolRegistry::instance().names(), names);
+        EXPECT_EQ(ImageSourceManager::instance().imageNames(), images);
+        EXPECT_EQ(SymbolRegistry::instance().entryCount(), 1u) << "only the kept canvas's label";
+        // The next frames draw what is left.
+        irr::IrrlichtDevice* device = App::instance().device();
+        for (int frame = 0; frame < 3; ++frame) {
+            device->getVideoDriver()->beginScene(true, true, irr::video::SColor(255, 100, 100, 100));
+            device->getSceneManager()->drawAll();
+            device->getVideoDriver()->endScene();
+        }
+    }
+    // Through プロジェクト → 読込: the project paths stay too.
+    PropertyStore::instance().setString(L"project.root", L"/old");
+    PropertyStore::instance().setString(L"project.path", L"/old/p.xml");
+    const fs::path answers = dir_ / "answers";
+    std::ofstream(answers.string()) << file.string() << "\n";
+    ::setenv("VELMO_PATHPICKER_SCRIPT", answers.c_str(), 1);
+    int made = 0;
+    manager.setCanvasFactory([&made] {
+        if (++made == 2)
+            throw std::bad_alloc();
+        return createCanvasNode();
+    });
+    printed([] { ResourceManagerImpl(std::make_shared<FlashySerializer>()).openProject(); });
+    manager.setCanvasFactory(&createCanvasNode);
+    ::unsetenv("VELMO_PATHPICKER_SCRIPT");
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 1u);
+    EXPECT_EQ(PropertyStore::instance().getString(L"project.root"), L"/old");
+    EXPECT_EQ(PropertyStore::instance().getString(L"project.path"), L"/old/p.xml");
+    EXPECT_EQ(SymbolRegistry::instance().names(), names);
+
+    ASSERT_TRUE(serializer_.loadProject(wide(file))) << "the same file loads when nothing fails";
+    EXPECT_EQ(CanvasManager::instance().canvasCount(), 4u);
+}
+
+TEST_F(FlashySerializerTest, MissingImagesKeepTheirNamesAndPathsThroughASave)
+{
+    // A project whose images lie beside it, copied alone into another folder.
+    writeImage(dir_ / "scan.png");
+    writeImage(dir_ / "img" / "ref.png");
+    canvasWithImages(40, 30, dir_ / "scan.png", dir_ / "img" / "ref.png");
+    ASSERT_TRUE(serializer_.saveProject(wide(dir_ / "p.xml")));
+    fs::copy_file(dir_ / "p.xml", outside_ / "p.xml");
+
+    emptyRegistries();
+    std::vector<std::wstring> lines;
+    printed([&] { lines = logged("RES", [&] { ASSERT_TRUE(serializer_.loadProject(wide(outside_ / "p.xml"))); }); });
+    for (const wchar_t* path : {L"\"./scan.png\"", L"\"./img/ref.png\""}) {
+        const auto named = [path](const std::wstring& line) {
+            return line.find(L"MISSING") != std::wstring::npos && line.find(path) != std::wstring::npos;
+        };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), named), 1) << wideToNarrow(path);
+    }
+    EXPECT_EQ(firstCanvasText(L"source_image"), L"scan.png");
+    EXPECT_EQ(firstCanvasText(L"target_image_path"), L"./img/ref.png");
+    // The kept path follows the project folder, as a loaded image's does.
+    ImageSourceManager::instance().setProjectRoot(wide(dir_));
+    EXPECT_EQ(firstCanvasText(L"target_image_path"), wide(outside_ / "img" / "ref.png"));
+    ImageSourceManager::instance().setProjectRoot(wide(outside_));
+    EXPECT_EQ(firstCanvasText(L"target_image_path"), L"./img/ref.png");
+
+    // Saved there, the file names the images as before.
+    ASSERT_TRUE(serializer_.saveProject(wide(outside_ / "saved.xml")));
+    const std::string saved = readBytes(outside_ / "saved.xml");
+    for (const char* element : {"<image_file>./scan.png</image_file>", "<target_image_file>./img/ref.png</target_image_file>",
+                                "<path>./scan.png</path>", "<path>./img/ref.png</path>"})
+        EXPECT_NE(saved.find(element), std::string::npos) << element << " in " << saved;
+
+    // Reopened next to its images, it shows them.
+    fs::copy_file(outside_ / "saved.xml", dir_ / "saved.xml");
+    emptyRegistries();
+    ASSERT_TRUE(serializer_.loadProject(wide(dir_ / "saved.xml")));
+    EXPECT_EQ(ImageSourceManager::instance().imageNames(), (std::vector<std::wstring>{L"scan.png", L"ref.png"}));
+    EXPECT_EQ(firstCanvasText(L"target_image"), L"ref.png");
 }
 
 } // namespace

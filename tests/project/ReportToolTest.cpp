@@ -4,6 +4,7 @@
 #include "jotter/Jotter.h"
 #include "markers/PointMarkerNode.h"
 #include "tests/canvas/CanvasTestSupport.h"
+#include "tests/project/FailingWriteSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
 
@@ -131,4 +133,48 @@ TEST_F(ReportToolTest, UnwritablePathsWriteNothing)
     }
     tool.writeToFile(L""); // the cancelled prompt
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "nothing but the folder";
+}
+
+TEST_F(ReportToolTest, FailedWritesKeepThePreviousFileByteForByteAndSaySo)
+{
+    CanvasNodeImpl* canvas = addCanvas(200, 100);
+    for (int i = 0; i < 40; ++i)
+        addPoint(canvas, irr::core::vector2df(0.01f * i - 0.2f, 0.1f), irr::core::vector2df(0.01f * i - 0.2f, 0.12f));
+    fs::create_directories(dir_ / "a-folder");
+    struct Case {
+        const char* name;
+        fs::path path;
+        rlim_t sizeLimit; // 0: none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full while writing", dir_ / "report.txt", 512, "File too large"},
+        {"missing folder", dir_ / "missing" / "r.txt", 0, "no such folder"},
+        {"a folder at the name", dir_ / "a-folder", 0, "not a regular file"},
+        // A file that is there but cannot be rewritten, even by root.
+        {"a file in a folder that takes no files", "/proc/version", 0, "the previous file is kept unchanged"},
+    };
+    const std::string previous(3000, 'r');
+    ReportToolImpl tool;
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / "report.txt", std::ios::binary) << previous;
+        const auto content = [&c] { return fs::is_regular_file(c.path) ? read(c.path) : "<not a file>"; };
+        const std::string before = content();
+        bool written = true;
+        const std::vector<std::wstring> lines = loggedLines("RES", [&] {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+            written = tool.writeToFile(narrowToWide(c.path.string()));
+        });
+        EXPECT_FALSE(written) << c.name;
+        EXPECT_EQ(read(dir_ / "report.txt"), previous) << c.name;
+        EXPECT_EQ(content(), before) << c.name;
+        EXPECT_FALSE(fs::exists(c.path.string() + ".save")) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(L"REPORT FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+        EXPECT_NE(lines[0].find(narrowToWide(c.reason)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+    }
+    EXPECT_TRUE(tool.writeToFile(narrowToWide((dir_ / "report.txt").string())));
+    EXPECT_EQ(read(dir_ / "report.txt").rfind("CANVAS,", 0), 0u) << "replaced whole where nothing stops it";
 }

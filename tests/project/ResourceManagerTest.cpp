@@ -3,15 +3,20 @@
 #include "app/CaptureRequest.h"
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
+#include "app/ValueAccessor.h"
 #include "canvas/CanvasManager.h"
+#include "project/FlashySerializer.h"
 #include "project/ImageSourceManager.h"
 #include "project/ReportTool.h"
+#include "project/ReportToolImpl.h"
 #include "project/Serializer.h"
 #include "project/SymbolRegistry.h"
 #include "tests/canvas/CanvasTestSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
+
+#include <boost/filesystem/operations.hpp>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +40,8 @@ using Files = std::map<std::string, std::string>;
 
 std::string read(const fs::path& file)
 {
+    if (!fs::is_regular_file(file))
+        return "<not a file>";
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -90,7 +97,11 @@ public:
 class RecordingReportTool : public ReportTool {
 public:
     explicit RecordingReportTool(std::vector<std::string>& calls) : calls_(calls) {}
-    void writeToFile(const std::wstring& path) override { calls_.push_back("file " + wideToNarrow(path)); }
+    bool writeToFile(const std::wstring& path) override
+    {
+        calls_.push_back("file " + wideToNarrow(path));
+        return true;
+    }
     void writeToLog() override { calls_.push_back("log"); }
 
 private:
@@ -365,15 +376,19 @@ TEST_F(ResourceManagerTest, OpeningReplacesTheSceneOnlyWhenTheFileWasRead)
     EXPECT_EQ(CanvasManager::instance().canvasCount(), 3u);
 }
 
-TEST_F(ResourceManagerTest, SaveWithoutAProjectPathAsksNothing)
+TEST_F(ResourceManagerTest, SaveWithoutAProjectFileAsksWhereAsSaveAsDoes)
 {
-    answer({(dir_ / "x.xml").string()});
+    answer({"", (dir_ / "x.xml").string()});
     ::testing::internal::CaptureStderr();
+    manager_->saveProject(); // cancelled: nothing written, still no project file
+    EXPECT_EQ(setting(L"project.path"), L"");
     manager_->saveProject();
     const std::string prompts = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(prompts, "");
-    EXPECT_EQ(serializer_->saves, 0);
-    EXPECT_EQ(files(), Files{});
+    EXPECT_EQ(prompts, "pathpicker: save Project File (*.xml) -> cancel\n"
+                       "pathpicker: save Project File (*.xml) -> " + (dir_ / "x.xml").string() + "\n");
+    EXPECT_EQ(files(), (Files{{"x.xml", "v1"}}));
+    EXPECT_EQ(setting(L"project.path"), wide(dir_ / "x.xml"));
+    EXPECT_EQ(setting(L"project.root"), wide(dir_));
 }
 
 TEST_F(ResourceManagerTest, NewProjectEmptiesTheSceneButKeepsImagesAndSymbols)
@@ -432,4 +447,119 @@ TEST_F(ResourceManagerTest, ReportGoesToTheLogFirstAndCaptureWaitsForTheNextFram
     EXPECT_EQ(reportCalls_, (std::vector<std::string>{"log", "file " + report.string(), "log"}));
     EXPECT_TRUE(CaptureRequest::instance().pending);
     EXPECT_EQ(CaptureRequest::instance().path, wide(shot));
+}
+
+TEST_F(ResourceManagerTest, FailedRenamesSayWhereThePreviousContentIs)
+{
+    // Renames in a save with a previous file: 1 previous to backup, 2 new
+    // content to the name, 3 backup back to the name after a failed 2.
+    const std::string backup = "a.xml.20120131T090507";
+    struct Case {
+        const char* name;
+        std::vector<int> failing;
+        Files after;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"no backup", {1}, {{"a.xml", "previous"}}, "no backup: Permission denied; the previous file is kept unchanged"},
+        {"new content not renamed, previous put back", {2}, {{"a.xml", "previous"}},
+         "Permission denied; the previous file is kept unchanged"},
+        {"new content not renamed, previous not put back", {2, 3}, {{backup, "previous"}, {"a.xml.save", "new"}},
+         "Permission denied; the previous file is now \"" + (dir_ / backup).string() + "\" and the new content is in \"" +
+             (dir_ / "a.xml.save").string() + "\""},
+    };
+    for (const Case& c : cases) {
+        for (const auto& file : files())
+            fs::remove(dir_ / file.first);
+        writeFile("a.xml", "previous");
+        int calls = 0;
+        const auto rename = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
+                                boost::system::error_code& error) {
+            if (std::find(c.failing.begin(), c.failing.end(), ++calls) != c.failing.end())
+                error = boost::system::errc::make_error_code(boost::system::errc::permission_denied);
+            else
+                boost::filesystem::rename(from.string(), to.string(), error);
+        };
+        ResourceManagerImpl manager(serializer_, nullptr, [this] { return now_; }, rename);
+        serializer_->content = "new";
+        std::wstring saved = L"?";
+        const auto lines = logged("RES", [&] { saved = manager.saveWithBackup(wide(dir_ / "a.xml")); });
+        EXPECT_EQ(saved, L"") << c.name;
+        EXPECT_EQ(files(), c.after) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(L"SAVE FAILED: \"" + wide(dir_ / "a.xml") + L"\": " + narrowToWide(c.said)),
+                  std::wstring::npos)
+            << c.name << ": " << wideToNarrow(lines[0]);
+    }
+}
+
+TEST_F(ResourceManagerTest, EveryFailedFileActionSaysWhyOnTheLog)
+{
+    ResourceManagerImpl manager(std::make_shared<FlashySerializer>(), std::make_shared<ReportToolImpl>());
+    fs::create_directories(dir_ / "folder.xml");
+    const std::string missing = (dir_ / "missing" / "f").string();
+    struct Case {
+        const char* name;
+        void (ResourceManagerImpl::*action)();
+        std::string answer;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"open a missing project", &ResourceManagerImpl::openProject, missing + ".xml", "OPEN FAILED"},
+        {"open a folder as project", &ResourceManagerImpl::openProject, (dir_ / "folder.xml").string(), "OPEN FAILED"},
+        {"save as into a missing folder", &ResourceManagerImpl::saveProjectAs, missing + ".xml",
+         "SAVE FAILED: \"" + missing + ".xml\": no such folder"},
+        {"save as over a folder", &ResourceManagerImpl::saveProjectAs, (dir_ / "folder.xml").string(),
+         "SAVE FAILED"},
+        {"open a missing symbol list", &ResourceManagerImpl::openSymbolList, missing + ".txt", "OPEN FAILED"},
+        {"save a symbol list into a missing folder", &ResourceManagerImpl::saveSymbolList, missing + ".txt",
+         "SAVE FAILED: \"" + missing + ".txt\": no such folder"},
+        {"export a report into a missing folder", &ResourceManagerImpl::exportReport, missing + ".txt",
+         "REPORT FAILED: \"" + missing + ".txt\": no such folder"},
+    };
+    for (const Case& c : cases) {
+        answer({c.answer});
+        const auto lines = logged("RES", [&] { (manager.*c.action)(); });
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(narrowToWide(c.said)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+    }
+}
+
+TEST_F(ResourceManagerTest, OpenThenSaveStoresImagePathsThatARestartFinds)
+{
+    // Folder a holds the image and a project using it; folder b a project
+    // naming the same image by its full path.
+    fs::create_directories(dir_ / "a");
+    fs::create_directories(dir_ / "b");
+    const fs::path image = writeImage("a/scan.png");
+    ResourceManagerImpl manager(std::make_shared<FlashySerializer>());
+    FlashySerializer serializer;
+    for (const char* project : {"a/a.xml", "b/b.xml"}) {
+        emptyRegistries();
+        PropertyStore::instance().setString(L"project.root", wide((dir_ / project).parent_path()));
+        addCanvas()->loadImage(ImageRequest{wide(dir_ / "a"), wide(image), ImageRequest::Source});
+        ImageSourceManager::instance().setProjectRoot(wide((dir_ / project).parent_path()));
+        ASSERT_TRUE(serializer.saveProject(wide(dir_ / project)));
+    }
+    const std::string full = "<image_file>" + image.string() + "</image_file>";
+    ASSERT_NE(read(dir_ / "b/b.xml").find(full), std::string::npos) << read(dir_ / "b/b.xml");
+
+    // Started on a, b opened and saved: b still names the image by its full path.
+    emptyRegistries();
+    manager.setStartupFiles({wide(dir_ / "a/a.xml")});
+    manager.openStartupFiles();
+    answer({(dir_ / "b/b.xml").string()});
+    manager.openProject();
+    ASSERT_EQ(setting(L"project.path"), wide(dir_ / "b/b.xml"));
+    manager.saveProject();
+    EXPECT_NE(read(dir_ / "b/b.xml").find(full), std::string::npos) << read(dir_ / "b/b.xml");
+
+    // Restarted on b, the canvas shows the image again.
+    emptyRegistries();
+    manager.setStartupFiles({wide(dir_ / "b/b.xml")});
+    manager.openStartupFiles();
+    ASSERT_EQ(CanvasManager::instance().canvasCount(), 1u);
+    ValueAccessor<std::wstring> shown(CanvasManager::instance().canvasAt(0)->getNamedAccess().find(L"source_image_path"));
+    EXPECT_EQ(shown.get_(), wide(image));
+    EXPECT_EQ(imageWithPath(image), L"scan.png");
 }

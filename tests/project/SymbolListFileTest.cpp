@@ -2,11 +2,14 @@
 #include "project/SymbolEntry.h"
 #include "project/SymbolListFile.h"
 #include "project/SymbolRegistry.h"
+#include "tests/jotter/LogCaptureSupport.h"
+#include "tests/project/FailingWriteSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,11 +132,45 @@ TEST_F(SymbolListFileTest, NamesWithLineBreaksNeverReachTheFile)
     EXPECT_EQ(loaded.names(), saved.names());
 }
 
-TEST_F(SymbolListFileTest, UnwritableFileAnswersFalse)
+TEST_F(SymbolListFileTest, FailedWritesKeepThePreviousFileByteForByteAndSaySo)
 {
     SymbolRegistry registry;
-    registry.addName(L"a");
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(saveSymbolList(narrowToWide((dir_ / "no-such-dir" / "out.txt").string()), registry));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    for (int i = 0; i < 200; ++i)
+        registry.addName(L"name-" + std::to_wstring(i));
+    fs::create_directories(dir_ / "a-folder");
+    struct Case {
+        const char* name;
+        fs::path path;
+        rlim_t sizeLimit; // 0: none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full while writing", dir_ / "list.txt", 512, "File too large"},
+        {"missing folder", dir_ / "no-such-dir" / "out.txt", 0, "no such folder"},
+        {"a folder at the name", dir_ / "a-folder", 0, "not a regular file"},
+    };
+    const std::string previous(3000, 'p');
+    for (const Case& c : cases) {
+        write(previous, "list.txt");
+        bool saved = true;
+        const std::vector<std::wstring> lines = loggedLines("RES", [&] {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit = std::make_unique<FileSizeLimit>(c.sizeLimit);
+            saved = saveSymbolList(narrowToWide(c.path.string()), registry);
+        });
+        EXPECT_FALSE(saved) << c.name;
+        EXPECT_EQ(read(narrowToWide((dir_ / "list.txt").string())), previous) << c.name;
+        EXPECT_FALSE(fs::exists(c.path.string() + ".save")) << c.name;
+        EXPECT_TRUE(fs::is_directory(dir_ / "a-folder")) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(L"SAVE FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+        EXPECT_NE(lines[0].find(narrowToWide(c.reason)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+    }
+    // The same list written where nothing stops it replaces the previous file whole.
+    ASSERT_TRUE(saveSymbolList(narrowToWide((dir_ / "list.txt").string()), registry));
+    SymbolRegistry back;
+    ASSERT_TRUE(loadSymbolList(narrowToWide((dir_ / "list.txt").string()), back));
+    EXPECT_EQ(back.names(), registry.names());
 }
+

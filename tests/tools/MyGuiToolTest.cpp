@@ -376,6 +376,9 @@ struct FakeImages : ImageSourceManager {
     std::shared_ptr<TextureProxy> find(const std::wstring&) const override { return {}; }
     void setSceneManager(irr::scene::ISceneManager*) override {}
     void releaseDevice() override {}
+    std::shared_ptr<TextureProxy> keepMissing(const std::wstring&, const std::wstring&) override { return {}; }
+    std::vector<std::shared_ptr<TextureProxy>> missingImages() const override { return {}; }
+    void removeLoadedAfter(std::size_t) override {}
 };
 
 } // namespace
