@@ -43,6 +43,6 @@ void readProjectArchive(const std::string& bytes, ProjectInfo& info);
 
 //! The first reason why info cannot be written or rebuilt, or "": a
 //! non-finite coordinate, a negative pixel size or one over maxPixelArea, a
-//! resolution below 1 x 1 or over maxMeshVertices vertices. Canvases are
-//! counted from 1 in the text.
+//! resolution below 1 x 1 or over maxMeshVertices vertices, a symbol name
+//! over maxSymbolNameLength. Canvases are counted from 1 in the text.
 std::string findProjectInfoFault(const ProjectInfo& info);

@@ -138,10 +138,20 @@ void collectProjectInfo(ProjectInfo& info)
 
 void applyProjectInfo(const ProjectInfo& info)
 {
+    // Every name the file uses is known before the labels take theirs, so the
+    // symbol list refreshes once, not once per new name.
+    std::vector<std::wstring> names;
+    for (const SymbolInfo& symbol : info.symbol_list)
+        names.push_back(symbol.name);
+    for (const CanvasInfo& canvas : info.canvas_list) {
+        for (const ControlInfo& control : canvas.control_list)
+            names.push_back(control.symbol);
+        for (const PointMarkerInfo& marker : canvas.point_marker_list)
+            names.push_back(marker.symbol);
+    }
+    SymbolRegistry::instance().addNames(names);
     for (const CanvasInfo& canvas : info.canvas_list)
         applyCanvas(canvas, info.project_dir);
-    for (const SymbolInfo& symbol : info.symbol_list)
-        SymbolRegistry::instance().addName(symbol.name);
     ImageSourceManager& images = ImageSourceManager::instance();
     for (const ImageInfo& image : info.image_list)
         images.loadImage(info.project_dir, image.path);

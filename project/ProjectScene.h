@@ -10,7 +10,8 @@ struct ProjectInfo;
 //! unique) and image_list (every image source, in load order).
 void collectProjectInfo(ProjectInfo& info);
 
-//! Adds info's canvases at the end of the row (images taken from
-//! info.project_dir), then its symbols and images. info must have passed
+//! Adds every symbol name info uses (one namesChanged_), then its canvases at
+//! the end of the row (images taken from info.project_dir), then its images.
+//! info must have passed
 //! findProjectInfoFault.
 void applyProjectInfo(const ProjectInfo& info);

@@ -6,8 +6,12 @@ SymbolEntry::SymbolEntry(const std::wstring& name) : SymbolEntry(name, SymbolReg
 
 SymbolEntry::SymbolEntry(const std::wstring& name, SymbolRegistry& registry) : registry_(&registry), name_(name)
 {
-    registry_->entries_.push_back(*this);
-    registry_->renumberEntries();
+    // The entries are always numbered, so the new last one follows the old
+    // last one: no walk over the list per label made.
+    auto& entries = registry_->entries_;
+    position_ = entries.empty() ? 0 : entries.back().position_ + 1;
+    label_ = std::to_wstring(position_);
+    entries.push_back(*this);
     registry_->entriesChanged_();
 }
 
@@ -15,9 +19,18 @@ SymbolEntry::~SymbolEntry()
 {
     if (!is_linked())
         return;
-    unlink();
-    registry_->renumberEntries();
+    auto& entries = registry_->entries_;
+    auto next = entries.erase(entries.iterator_to(*this));
+    // Only the entries after this one move up.
+    for (std::size_t position = position_; next != entries.end(); ++next, ++position)
+        next->setPosition(position);
     registry_->entriesChanged_();
+}
+
+void SymbolEntry::setPosition(std::size_t position)
+{
+    position_ = position;
+    label_ = std::to_wstring(position);
 }
 
 void SymbolEntry::setName(const std::wstring& name)

@@ -2,6 +2,7 @@
 
 #include <boost/intrusive/list_hook.hpp>
 
+#include <cstddef>
 #include <string>
 
 class SymbolRegistry;
@@ -34,7 +35,10 @@ public:
 private:
     friend class SymbolRegistry;
 
+    void setPosition(std::size_t position);
+
     SymbolRegistry* registry_; // borrowed; the registry unlinks every entry when it dies
     std::wstring name_;
+    std::size_t position_ = 0;
     std::wstring label_;
 };

@@ -258,6 +258,11 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
         {"pixel size -1 x 10", replaced("<width>40</width>\n\t\t\t\t<height>30</height>",
                                         "<width>-1</width>\n\t\t\t\t<height>10</height>"),
          "pixel_size -1 x 10"},
+        {"symbol list name over the bound", replaced("<name>\xE5\x8C\x97</name>", "<name>" + std::string(257, 'n') + "</name>"),
+         "symbol_list: a symbol name of 257 characters is longer than maxSymbolNameLength (256)"},
+        {"control point symbol over the bound",
+         replaced("<symbol>\xE5\x8C\x97</symbol>", "<symbol>" + std::string(5 << 20, 's') + "</symbol>"),
+         "canvas 1: a control point's a symbol name of 5242880 characters"},
     };
     addCanvas(20, 10);
     const std::vector<std::wstring> names = SymbolRegistry::instance().names();
