@@ -1,5 +1,7 @@
 #include "tools/PathPickerImpl.h"
 
+#include "app/LogChannel.h"
+#include "app/TextConversion.h"
 #include "pathpicker/PathPrompt.h"
 #include "platform/CurrentDirectory.h"
 #include "platform/Utf8.h"
@@ -17,7 +19,11 @@ struct CreateUsingMakeInstance {
     static void Destroy(T* object) { delete object; }
 };
 
-constexpr int bufferSize = 1024;
+// Paths Velmo takes have fewer characters than this.
+constexpr std::size_t maxPathCharacters = 1024;
+// Room to see an answer over that bound, so it is refused aloud rather than
+// taken for a cancel.
+constexpr int bufferSize = 65536;
 
 } // namespace
 
@@ -38,5 +44,10 @@ boost::filesystem::path PathPickerImpl::prompt(bool open, const wchar_t* descrip
         SaveFilePathPrompt(buffer.data(), bufferSize, description, pattern);
     buffer.back() = L'\0';
     const std::wstring chosen = platform::nativePath(buffer.data());
+    if (chosen.size() >= maxPathCharacters) {
+        VELMO_LOG("RES", "FAILED: a path of " << chosen.size() << " characters was chosen (" << wideToNarrow(description ? description : L"")
+                                               << "); a path has fewer than " << maxPathCharacters);
+        return {};
+    }
     return boost::filesystem::path(platform::wideToUtf8(chosen));
 }

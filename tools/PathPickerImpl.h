@@ -2,7 +2,8 @@
 
 #include "tools/PathPicker.h"
 
-//! Asks through the pathpicker library, with a buffer of 1024 wide characters.
+//! Asks through the pathpicker library. A path of 1024 characters or more is
+//! refused with a "RES" line and answered as nothing chosen.
 class PathPickerImpl : public PathPicker {
 public:
     boost::filesystem::path prompt(bool open, const wchar_t* description, const wchar_t* pattern) override;
