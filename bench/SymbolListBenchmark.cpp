@@ -1,4 +1,5 @@
 #include "app/TextConversion.h"
+#include "project/SymbolEntry.h"
 #include "project/SymbolListFile.h"
 #include "project/SymbolRegistry.h"
 
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,6 +55,21 @@ void LoadSymbolList(benchmark::State& state)
     fs::remove(file);
 }
 
+// A project's labels made, then dropped first to last (as a canvas drops its
+// control points), each numbered in the registry.
+void LabelsMadeAndDropped(benchmark::State& state)
+{
+    for (auto _ : state) {
+        SymbolRegistry registry;
+        std::vector<std::unique_ptr<SymbolEntry>> labels;
+        for (long i = 0; i < state.range(0); ++i)
+            labels.push_back(std::make_unique<SymbolEntry>(L"p", registry));
+        benchmark::DoNotOptimize(labels.back()->label());
+        labels.clear();
+    }
+}
+
 } // namespace
 
+BENCHMARK(LabelsMadeAndDropped)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadSymbolList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

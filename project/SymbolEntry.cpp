@@ -6,11 +6,12 @@ SymbolEntry::SymbolEntry(const std::wstring& name) : SymbolEntry(name, SymbolReg
 
 SymbolEntry::SymbolEntry(const std::wstring& name, SymbolRegistry& registry) : registry_(&registry), name_(name)
 {
-    // The entries are always numbered, so the new last one follows the old
-    // last one: no walk over the list per label made.
+    // Numbered entries: the new last one follows the old last one, with no
+    // walk over the list per label made.
+    if (registry_->numbersStale_)
+        registry_->renumberEntries();
     auto& entries = registry_->entries_;
-    position_ = entries.empty() ? 0 : entries.back().position_ + 1;
-    label_ = std::to_wstring(position_);
+    setPosition(entries.empty() ? 0 : entries.back().position_ + 1);
     entries.push_back(*this);
     registry_->entriesChanged_();
 }
@@ -19,12 +20,18 @@ SymbolEntry::~SymbolEntry()
 {
     if (!is_linked())
         return;
-    auto& entries = registry_->entries_;
-    auto next = entries.erase(entries.iterator_to(*this));
-    // Only the entries after this one move up.
-    for (std::size_t position = position_; next != entries.end(); ++next, ++position)
-        next->setPosition(position);
+    unlink();
+    // Renumbered when a label is next read: a canvas dropping all its
+    // labels does not renumber the rest once per label.
+    registry_->numbersStale_ = true;
     registry_->entriesChanged_();
+}
+
+const std::wstring& SymbolEntry::label() const
+{
+    if (is_linked() && registry_->numbersStale_)
+        registry_->renumberEntries();
+    return label_;
 }
 
 void SymbolEntry::setPosition(std::size_t position)

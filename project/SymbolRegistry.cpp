@@ -75,6 +75,7 @@ void SymbolRegistry::renumberEntries()
     std::size_t position = 0;
     for (SymbolEntry& entry : entries_)
         entry.setPosition(position++);
+    numbersStale_ = false;
 }
 
 std::vector<std::wstring> SymbolRegistry::entryNames() const

@@ -55,4 +55,6 @@ private:
 
     boost::intrusive::list<SymbolEntry, boost::intrusive::constant_time_size<false>> entries_;
     std::vector<std::wstring> names_;
+    //! An entry left since the entries were last numbered.
+    bool numbersStale_ = false;
 };
