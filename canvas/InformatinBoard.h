@@ -1,5 +1,6 @@
 #pragma once
 
+#include "markers/BoardLayoutCache.h"
 #include "markers/CanvasAttributeBase.h"
 
 #include <aabbox3d.h>
@@ -35,4 +36,6 @@ public:
     std::list<Pair> list_;
     //! The "Size:" line.
     irr::core::stringw title_;
+    //! The renderer's layout of the fields above, kept between frames.
+    BoardLayoutCache layout_;
 };

@@ -61,7 +61,8 @@ void LocationLabelImpl::setCanvasPosition(const irr::core::vector3df& position) 
 
 void LocationLabelImpl::setScreenPosition(const irr::core::position2d<irr::s32>& position)
 {
-    if (text_)
+    // Called every frame: an unmoved label is not laid out again.
+    if (text_ && text_->getRelativePosition().UpperLeftCorner != position)
         text_->setRelativePosition(position);
 }
 

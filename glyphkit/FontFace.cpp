@@ -5,6 +5,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
+#include <cstdint>
 #include <cmath>
 #include <iostream>
 
@@ -47,6 +48,7 @@ bool FontFace::init(s32 pixelSize, const std::string& path, s32 faceIndex, bool 
     hasKerning_ = FT_HAS_KERNING(face);
     scalable_ = FT_IS_SCALABLE(face);
     defaultGlyph_ = FT_Get_Char_Index(face, 0xFFFD);
+    glyphIndices_.clear();
 
     embolden_ = scalable_ && emboldenStrength;
     emboldenStrength_ = emboldenStrength ? static_cast<FT_Pos>(std::lround(*emboldenStrength * 64.0f)) : 0;
@@ -68,8 +70,19 @@ void FontFace::setPixelSize() const
 
 u32 FontFace::glyphIndex(wchar_t character) const
 {
-    const u32 index = FT_Get_Char_Index(face(), static_cast<FT_ULong>(character));
-    return index ? index : defaultGlyph_;
+    const auto code = static_cast<std::uint32_t>(character);
+    const bool kept = code < 0x10000u;
+    if (kept) {
+        if (glyphIndices_.empty())
+            glyphIndices_.assign(0x10000u, unknownGlyph);
+        if (glyphIndices_[code] != unknownGlyph)
+            return glyphIndices_[code];
+    }
+    const u32 found = FT_Get_Char_Index(face(), static_cast<FT_ULong>(character));
+    const u32 index = found ? found : defaultGlyph_;
+    if (kept)
+        glyphIndices_[code] = index;
+    return index;
 }
 
 u32 FontFace::verticalForm(u32 glyph) const

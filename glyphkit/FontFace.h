@@ -16,6 +16,7 @@
 #include FT_FREETYPE_H
 
 #include <string>
+#include <vector>
 
 namespace glyphkit {
 
@@ -31,7 +32,8 @@ public:
               boost::optional<float> emboldenStrength);
 
     //! The face's glyph index of the character, the default glyph when the
-    //! face lacks it (or for 0).
+    //! face lacks it (or for 0). Kept after the first look-up for characters
+    //! of the Basic Multilingual Plane: text is drawn every frame.
     u32 glyphIndex(wchar_t character) const;
 
     //! Loads and renders the character's glyph into the face's glyph slot.
@@ -91,6 +93,9 @@ private:
     FT_Pos emboldenStrength_ = 0; // 26.6
     GsubTable verticalForms_;
     bool rotated_ = false;
+    //! glyphIndex by character below 0x10000; unknownGlyph where not looked up.
+    mutable std::vector<u32> glyphIndices_;
+    static constexpr u32 unknownGlyph = 0xFFFFFFFFu;
 };
 
 } // namespace glyphkit

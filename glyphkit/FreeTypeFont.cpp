@@ -103,20 +103,46 @@ void FreeTypeFont::layOut(const wchar_t* text, std::size_t length, Place place) 
     }
 }
 
+const FreeTypeFont::LaidOutText& FreeTypeFont::laidOut(const wchar_t* text) const
+{
+    lookupKey_.assign(text); // reused: no allocation per look-up
+    const auto kept = laidOut_.find(lookupKey_);
+    if (kept != laidOut_.end())
+        return kept->second;
+    if (laidOut_.size() >= maxLaidOut)
+        laidOut_.clear();
+    cacheString(text);
+    LaidOutText result;
+    rect<s32> box(0, 0, face_->xPpem(), face_->yPpem());
+    vector2d<s32> pen(0, 0);
+    const u32 cellsPerPage = pageSet_->cellsPerPage();
+    layOut(text, std::wcslen(text), [&](std::size_t, u32 slot, const vector2d<s32>& step) {
+        pen += step;
+        const GlyphCell& cell = pageSet_->cell(slot);
+        const vector2d<s32> corner = pen + cell.offset;
+        box.addInternalPoint(corner);
+        box.addInternalPoint(corner + (cell.source.LowerRightCorner - cell.source.UpperLeftCorner));
+        if (cell.source.getArea() > 0)
+            result.glyphs.push_back({slot / cellsPerPage, position2d<s32>(corner.X, corner.Y), cell.source});
+        pen += cell.advance;
+    });
+    result.size = dimension2d<u32>(static_cast<u32>(box.getWidth()), static_cast<u32>(box.getHeight()));
+    return laidOut_.emplace(lookupKey_, std::move(result)).first->second;
+}
+
 void FreeTypeFont::draw(const irr::core::stringw& text, const rect<s32>& position, irr::video::SColor colour,
                         bool hcenter, bool vcenter, const rect<s32>* clip)
 {
+    const LaidOutText& laid = laidOut(text.c_str());
     vector2d<s32> pen = position.UpperLeftCorner;
     if (hcenter || vcenter) {
-        const dimension2d<u32> size = getDimension(text.c_str());
+        const dimension2d<u32> size = laid.size;
         const vector2d<s32> centre((static_cast<s32>(size.Width) + 2 * pen.X) / 2,
                                    (static_cast<s32>(size.Height) + 2 * pen.Y) / 2);
         if (hcenter)
             pen.X += (position.UpperLeftCorner.X + position.LowerRightCorner.X) / 2 - centre.X;
         if (vcenter)
             pen.Y += (position.UpperLeftCorner.Y + position.LowerRightCorner.Y) / 2 - centre.Y;
-    } else {
-        cacheString(text.c_str());
     }
 
     while (drawBatches_.size() < pageSet_->pageCount())
@@ -125,18 +151,11 @@ void FreeTypeFont::draw(const irr::core::stringw& text, const rect<s32>& positio
         batch->positions.set_used(0);
         batch->sourceRects.set_used(0);
     }
-
-    const u32 cellsPerPage = pageSet_->cellsPerPage();
-    layOut(text.c_str(), text.size(), [&](std::size_t, u32 slot, const vector2d<s32>& step) {
-        pen += step;
-        const GlyphCell& cell = pageSet_->cell(slot);
-        if (cell.source.getArea() > 0) {
-            DrawBatch& batch = *drawBatches_[slot / cellsPerPage];
-            batch.positions.push_back(pen + cell.offset);
-            batch.sourceRects.push_back(cell.source);
-        }
-        pen += cell.advance;
-    });
+    for (const PlacedGlyph& glyph : laid.glyphs) {
+        DrawBatch& batch = *drawBatches_[glyph.page];
+        batch.positions.push_back(position2d<s32>(pen.X + glyph.at.X, pen.Y + glyph.at.Y));
+        batch.sourceRects.push_back(glyph.source);
+    }
 
     for (u32 page = 0; page < drawBatches_.size(); ++page) {
         const DrawBatch& batch = *drawBatches_[page];
@@ -151,18 +170,7 @@ dimension2d<u32> FreeTypeFont::getDimension(const wchar_t* text) const
 {
     if (!text)
         return dimension2d<u32>(0, 0);
-    cacheString(text);
-    rect<s32> box(0, 0, face_->xPpem(), face_->yPpem());
-    vector2d<s32> pen(0, 0);
-    layOut(text, std::wcslen(text), [&](std::size_t, u32 slot, const vector2d<s32>& step) {
-        pen += step;
-        const GlyphCell& cell = pageSet_->cell(slot);
-        const vector2d<s32> corner = pen + cell.offset;
-        box.addInternalPoint(corner);
-        box.addInternalPoint(corner + (cell.source.LowerRightCorner - cell.source.UpperLeftCorner));
-        pen += cell.advance;
-    });
-    return dimension2d<u32>(static_cast<u32>(box.getWidth()), static_cast<u32>(box.getHeight()));
+    return laidOut(text).size;
 }
 
 s32 FreeTypeFont::getCharacterFromPos(const wchar_t* text, s32 pixel) const

@@ -13,6 +13,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace irr { namespace video { class IVideoDriver; } }
@@ -45,8 +46,16 @@ public:
     irr::core::dimension2d<u32> getDimension(const wchar_t* text) const override;
     s32 getCharacterFromPos(const wchar_t* text, s32 pixel) const override;
     irr::gui::EGUI_FONT_TYPE getType() const override { return irr::gui::EGFT_CUSTOM; }
-    void setKerningWidth(s32 kerning) override { extraKerning_.X = kerning; }
-    void setKerningHeight(s32 kerning) override { extraKerning_.Y = kerning; }
+    void setKerningWidth(s32 kerning) override
+    {
+        extraKerning_.X = kerning;
+        laidOut_.clear();
+    }
+    void setKerningHeight(s32 kerning) override
+    {
+        extraKerning_.Y = kerning;
+        laidOut_.clear();
+    }
     s32 getKerningWidth(const wchar_t* thisLetter = nullptr, const wchar_t* previousLetter = nullptr) const override;
     s32 getKerningHeight() const override { return extraKerning_.Y; }
     void setInvisibleCharacters(const wchar_t*) override {}
@@ -57,7 +66,25 @@ public:
     const GlyphPageSet& pageSet() const { return *pageSet_; }
     const FontFace& face() const { return *face_; }
 
+    //! Texts laid out and kept (a text drawn every frame is laid out once).
+    std::size_t laidOutCount() const { return laidOut_.size(); }
+
 private:
+    //! One drawn glyph of a laid-out text: its page, its place from the
+    //! text's origin, its rectangle in the page.
+    struct PlacedGlyph {
+        u32 page;
+        irr::core::position2d<s32> at;
+        irr::core::rect<s32> source;
+    };
+    struct LaidOutText {
+        irr::core::dimension2d<u32> size;
+        std::vector<PlacedGlyph> glyphs;
+    };
+    //! The text laid out: kept from an earlier call, or made now (caching its
+    //! glyphs). Valid until the next call.
+    const LaidOutText& laidOut(const wchar_t* text) const;
+
     void cacheGlyph(wchar_t character) const;
     void cacheString(const wchar_t* text) const;
     //! Calls place(index in text, cell number, pen step before it) for every
@@ -71,6 +98,10 @@ private:
     boost::shared_ptr<GlyphPageSet> pageSet_;
     boost::shared_ptr<FontFace> face_;
     mutable std::vector<s32> glyphSlots_;
+    //! Bounded: emptied when it reaches maxLaidOut texts.
+    mutable std::unordered_map<std::wstring, LaidOutText> laidOut_;
+    static constexpr std::size_t maxLaidOut = 8192;
+    mutable std::wstring lookupKey_;
     bool vertical_;
 };
 

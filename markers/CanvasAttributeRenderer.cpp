@@ -271,6 +271,6 @@ void CanvasAttributeRenderer::Visit(InformatinBoard& board)
         toScreen(vector2df(box.MinEdge.X, box.MinEdge.Y)),
         toScreen(vector2df(box.MaxEdge.X, box.MaxEdge.Y)),
     };
-    for (const drawing::BoardText& text : drawing::layoutBoard(board, *font, anchors))
+    for (const drawing::BoardText& text : board.layout_.place(board, *font, anchors))
         font->draw(text.text, text.rect, text.colour, false, false, nullptr);
 }

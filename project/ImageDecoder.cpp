@@ -42,6 +42,8 @@ bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout la
     image.layout = layout;
     image.pixels.clear();
     image.pixels.shrink_to_fit();
+    if (limits.started)
+        limits.started(image.width, image.height, layout);
     return true;
 }
 

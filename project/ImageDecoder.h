@@ -8,15 +8,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace images {
 
+//! Decoded pixel layouts, byte for byte as the engine keeps them.
+enum class Layout {
+    Rgb,  //!< R, G, B: the engine's R8G8B8
+    Bgra, //!< B, G, R, A: the engine's A8R8G8B8 (little-endian u32 ARGB)
+};
+
 //! Bounds on every decoded image, checked before pixels are allocated.
 struct Limits {
     std::uint32_t maxSide = 32768;            //!< pixels on either side
     std::uint64_t maxPixelBytes = 1ull << 30; //!< bytes of decoded pixels
+    //! Called once the size is known and accepted, before any pixel is
+    //! decoded (a caller can say that a long decode begins). May be empty.
+    std::function<void(std::uint32_t width, std::uint32_t height, Layout layout)> started;
 };
 
 enum class Format { Unknown, Png, Jpeg, Bmp };
@@ -24,11 +34,6 @@ enum class Format { Unknown, Png, Jpeg, Bmp };
 //! The format by the data's first bytes (the file name plays no part).
 Format sniffFormat(const std::uint8_t* data, std::size_t size);
 
-//! Decoded pixel layouts, byte for byte as the engine keeps them.
-enum class Layout {
-    Rgb,  //!< R, G, B: the engine's R8G8B8
-    Bgra, //!< B, G, R, A: the engine's A8R8G8B8 (little-endian u32 ARGB)
-};
 
 inline unsigned bytesPerPixel(Layout layout) { return layout == Layout::Rgb ? 3u : 4u; }
 

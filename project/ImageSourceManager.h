@@ -24,7 +24,8 @@ public:
     //! failed load or one that found an existing record.
     Signal<void(const ImageSourceManager*)> changed_;
 
-    //! Drops every record that only the registry holds.
+    //! Drops every record that only the registry holds, and its texture from
+    //! the video driver, so that the image's memory is returned.
     virtual void removeUnused() = 0;
     //! Recomputes every record's relative path against root.
     virtual void setProjectRoot(const std::wstring& root) = 0;

@@ -15,8 +15,11 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
+
+#include <malloc.h>
 
 namespace fs = boost::filesystem;
 
@@ -64,6 +67,22 @@ bool readFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::strin
         return false;
     }
     return true;
+}
+
+// A decode is announced when its pixels take at least this many bytes and
+// that many times the file's size: it can hold the window for seconds.
+constexpr std::uint64_t longDecodeBytes = 64u << 20;
+constexpr std::uint64_t longDecodeRatio = 64;
+
+void announceLongDecode(const fs::path& path, std::uint64_t fileBytes, std::uint32_t width, std::uint32_t height,
+                        images::Layout layout)
+{
+    const std::uint64_t pixelBytes = std::uint64_t(width) * height * images::bytesPerPixel(layout);
+    if (pixelBytes < longDecodeBytes || pixelBytes < longDecodeRatio * fileBytes)
+        return;
+    VELMO_LOG("RES", "DECODING: \"" << path.string() << "\": " << width << " x " << height << " pixels ("
+                                     << (pixelBytes >> 20) << " MiB) from a file of " << fileBytes
+                                     << " bytes; this takes a while");
 }
 
 } // namespace
@@ -121,7 +140,13 @@ irr::video::ITexture* ImageSourceManagerImpl::textureOf(const fs::path& path, st
 
     std::vector<std::uint8_t> bytes;
     images::Image image;
-    if (!readFile(path, bytes, why) || !images::decodeImage(bytes.data(), bytes.size(), image, why))
+    if (!readFile(path, bytes, why))
+        return nullptr;
+    images::Limits limits;
+    limits.started = [&path, &bytes](std::uint32_t width, std::uint32_t height, images::Layout layout) {
+        announceLongDecode(path, bytes.size(), width, height, layout);
+    };
+    if (!images::decodeImage(bytes.data(), bytes.size(), image, why, limits))
         return nullptr;
     bytes = {};
     const irr::video::ECOLOR_FORMAT format =
@@ -231,11 +256,36 @@ std::wstring ImageSourceManagerImpl::pathOf(const std::wstring& uniqueName) cons
 
 void ImageSourceManagerImpl::removeUnused()
 {
-    records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                  [](const std::shared_ptr<TextureProxy>& record) { return record.use_count() == 1; }),
-                   records_.end());
+    const auto unused = std::stable_partition(records_.begin(), records_.end(), [](const auto& record) {
+        return record.use_count() > 1;
+    });
+    bool released = false;
+    for (auto record = unused; record != records_.end(); ++record)
+        released = releaseTexture(**record) || released;
+    records_.erase(unused, records_.end());
+    if (released)
+        returnFreedMemory();
     rebuildNames();
     changed_(this);
+}
+
+bool ImageSourceManagerImpl::releaseTexture(TextureProxy& record)
+{
+    irr::video::ITexture* texture = record.texture;
+    record.texture = nullptr;
+    if (!texture || !sceneManager_)
+        return false;
+    // The driver's cache holds the texture (its pixels, and the engine's copy
+    // of them) until it is removed from it.
+    sceneManager_->getVideoDriver()->removeTexture(texture);
+    return true;
+}
+
+void ImageSourceManagerImpl::returnFreedMemory()
+{
+    // The allocator keeps freed heap pages for reuse; an image's worth goes
+    // back to the system.
+    ::malloc_trim(0);
 }
 
 void ImageSourceManagerImpl::setProjectRoot(const std::wstring& root)

@@ -29,6 +29,10 @@ public:
 
 private:
     void rebuildNames();
+    //! Removes the record's texture from the driver (so its memory goes);
+    //! true when there was one.
+    bool releaseTexture(TextureProxy& record);
+    static void returnFreedMemory();
     //! The driver's texture named path: the cached one, or one made from the
     //! pixels Velmo decoded from the file; null with why on refusal.
     irr::video::ITexture* textureOf(const boost::filesystem::path& path, std::string& why) const;

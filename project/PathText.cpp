@@ -4,6 +4,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <cerrno>
+
 namespace fs = boost::filesystem;
 
 fs::path pathFromWide(const std::wstring& text) { return fs::path(wideToNarrow(text)); }
@@ -17,4 +19,28 @@ fs::path absoluteNormalPath(const fs::path& path)
     boost::system::error_code error;
     const fs::path current = fs::current_path(error);
     return (error ? path : current / path).lexically_normal();
+}
+
+std::string whyNotARegularFile(const fs::path& path)
+{
+    boost::system::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    switch (status.type()) {
+    case fs::regular_file: return {};
+    case fs::directory_file: return "it is a directory";
+    case fs::fifo_file: return "it is a FIFO";
+    case fs::socket_file: return "it is a socket";
+    case fs::block_file:
+    case fs::character_file: return "it is a device";
+    case fs::file_not_found: {
+        boost::system::error_code linkError;
+        if (fs::is_symlink(fs::symlink_status(path, linkError)))
+            return "it is a symbolic link to nothing";
+        return "there is no such file";
+    }
+    default: break;
+    }
+    if (error.value() == ELOOP)
+        return "it is a loop of symbolic links";
+    return error ? error.message() : "it is not a regular file";
 }

@@ -12,3 +12,7 @@ std::wstring wideFromPath(const boost::filesystem::path& path);
 //! path made absolute against the current directory (left as it is when
 //! that cannot be read), with "." and ".." resolved lexically.
 boost::filesystem::path absoluteNormalPath(const boost::filesystem::path& path);
+//! "" when path names a regular file (links followed), else why not: no such
+//! file, a dangling link, a loop of links, a directory, a FIFO, ... Never
+//! opens the file, so a FIFO cannot block it.
+std::string whyNotARegularFile(const boost::filesystem::path& path);

@@ -1,6 +1,7 @@
 #include "project/ProjectArchive.h"
 
 #include "project/EngineValueSerialization.h"
+#include "project/SymbolName.h"
 #include "platform/Utf8.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
@@ -272,6 +273,25 @@ std::string meshBudgetFault(const ProjectInfo& info)
            std::to_string(canvas_limits::maxProjectMeshVertices);
 }
 
+// The first over-long symbol name anywhere in the file.
+std::string symbolNameFault(const ProjectInfo& info)
+{
+    for (const SymbolInfo& symbol : info.symbol_list)
+        if (symbolNameTooLong(symbol.name))
+            return "symbol_list: " + symbolNameTooLongText(symbol.name);
+    for (std::size_t i = 0; i < info.canvas_list.size(); ++i) {
+        const CanvasInfo& canvas = info.canvas_list[i];
+        const std::string where = "canvas " + std::to_string(i + 1) + ": ";
+        for (const ControlInfo& control : canvas.control_list)
+            if (symbolNameTooLong(control.symbol))
+                return where + "a control point's " + symbolNameTooLongText(control.symbol);
+        for (const PointMarkerInfo& marker : canvas.point_marker_list)
+            if (symbolNameTooLong(marker.symbol))
+                return where + "a point marker's " + symbolNameTooLongText(marker.symbol);
+    }
+    return {};
+}
+
 } // namespace
 
 std::string findProjectInfoFault(const ProjectInfo& info)
@@ -281,5 +301,8 @@ std::string findProjectInfoFault(const ProjectInfo& info)
         if (!fault.empty())
             return "canvas " + std::to_string(i + 1) + ": " + fault;
     }
-    return meshBudgetFault(info);
+    const std::string budget = meshBudgetFault(info);
+    if (!budget.empty())
+        return budget;
+    return symbolNameFault(info);
 }

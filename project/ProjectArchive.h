@@ -44,6 +44,7 @@ void readProjectArchive(const std::string& bytes, ProjectInfo& info);
 //! coordinate beyond canvas_limits::maxCoordinate (or not finite), a pixel
 //! size canvas_limits::canvasSizeFault refuses, a resolution below 1 x 1 or
 //! over maxMeshVertices vertices, more than maxControlPoints control points
-//! on a canvas, or more than maxProjectMeshVertices vertices in all.
+//! on a canvas, more than maxProjectMeshVertices vertices in all, or a symbol
+//! name over maxSymbolNameLength.
 //! Canvases are counted from 1 in the text.
 std::string findProjectInfoFault(const ProjectInfo& info);

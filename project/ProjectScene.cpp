@@ -118,6 +118,21 @@ void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir,
     canvas->refresh();
 }
 
+//! Every symbol name info uses: its list's, its control points' and markers'.
+std::vector<std::wstring> namesUsedBy(const ProjectInfo& info)
+{
+    std::vector<std::wstring> names;
+    for (const SymbolInfo& symbol : info.symbol_list)
+        names.push_back(symbol.name);
+    for (const CanvasInfo& canvas : info.canvas_list) {
+        for (const ControlInfo& control : canvas.control_list)
+            names.push_back(control.symbol);
+        for (const PointMarkerInfo& marker : canvas.point_marker_list)
+            names.push_back(marker.symbol);
+    }
+    return names;
+}
+
 } // namespace
 
 void collectProjectInfo(ProjectInfo& info)
@@ -153,10 +168,11 @@ void applyProjectInfo(const ProjectInfo& info)
     const std::size_t imagesBefore = images.imageNames().size();
     std::vector<std::shared_ptr<CanvasNode>> created;
     try {
+        // Every name the file uses is known before the labels take theirs, so
+        // the symbol list refreshes once, not once per new name.
+        symbols.addNames(namesUsedBy(info));
         for (const CanvasInfo& canvas : info.canvas_list)
             applyCanvas(canvas, info.project_dir, created);
-        for (const SymbolInfo& symbol : info.symbol_list)
-            symbols.addName(symbol.name);
         for (const ImageInfo& image : info.image_list)
             images.loadImage(info.project_dir, image.path);
     } catch (...) {

@@ -11,9 +11,9 @@ struct ProjectInfo;
 //! missing images the canvases keep).
 void collectProjectInfo(ProjectInfo& info);
 
-//! Adds info's canvases at the end of the row (images taken from
-//! info.project_dir; a missing one is kept by name and path), then its
-//! symbols and images. info must have passed findProjectInfoFault. All or
-//! nothing: when anything throws, the canvases, symbols and images it added
-//! are gone again before the exception goes on.
+//! Adds every symbol name info uses (one namesChanged_), then its canvases at
+//! the end of the row (images taken from info.project_dir; a missing one is
+//! kept by name and path), then its images. info must have passed
+//! findProjectInfoFault. All or nothing: when anything throws, the canvases,
+//! symbols and images it added are gone again before the exception goes on.
 void applyProjectInfo(const ProjectInfo& info);

@@ -94,8 +94,13 @@ void setProjectLocation(const fs::path& root, const fs::path& file)
 
 void addImageSource(const fs::path& path)
 {
-    if (!isRegularFile(path))
+    if (path.empty())
+        return; // the prompt was cancelled
+    const std::string why = whyNotARegularFile(path);
+    if (!why.empty()) {
+        VELMO_LOG("RES", "FAILED: \"" << path.string() << "\": " << why);
         return;
+    }
     ImageSourceManager::instance().loadImage(setting(projectRootKey), wideFromPath(path));
 }
 

@@ -6,8 +6,13 @@ SymbolEntry::SymbolEntry(const std::wstring& name) : SymbolEntry(name, SymbolReg
 
 SymbolEntry::SymbolEntry(const std::wstring& name, SymbolRegistry& registry) : registry_(&registry), name_(name)
 {
-    registry_->entries_.push_back(*this);
-    registry_->renumberEntries();
+    // Numbered entries: the new last one follows the old last one, with no
+    // walk over the list per label made.
+    if (registry_->numbersStale_)
+        registry_->renumberEntries();
+    auto& entries = registry_->entries_;
+    setPosition(entries.empty() ? 0 : entries.back().position_ + 1);
+    entries.push_back(*this);
     registry_->entriesChanged_();
 }
 
@@ -16,8 +21,23 @@ SymbolEntry::~SymbolEntry()
     if (!is_linked())
         return;
     unlink();
-    registry_->renumberEntries();
+    // Renumbered when a label is next read: a canvas dropping all its
+    // labels does not renumber the rest once per label.
+    registry_->numbersStale_ = true;
     registry_->entriesChanged_();
+}
+
+const std::wstring& SymbolEntry::label() const
+{
+    if (is_linked() && registry_->numbersStale_)
+        registry_->renumberEntries();
+    return label_;
+}
+
+void SymbolEntry::setPosition(std::size_t position)
+{
+    position_ = position;
+    label_ = std::to_wstring(position);
 }
 
 void SymbolEntry::setName(const std::wstring& name)

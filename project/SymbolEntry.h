@@ -2,6 +2,7 @@
 
 #include <boost/intrusive/list_hook.hpp>
 
+#include <cstddef>
 #include <string>
 
 class SymbolRegistry;
@@ -13,14 +14,14 @@ class SymbolRegistry;
 class SymbolEntry
     : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>> {
 public:
-    //! Appends itself to the registry's entries (renumbers, fires
+    //! Appends itself to the registry's entries (numbered after the last, fires
     //! entriesChanged_); the name is not added to the names.
     explicit SymbolEntry(const std::wstring& name);
     SymbolEntry(const std::wstring& name, SymbolRegistry& registry);
     SymbolEntry(const SymbolEntry&) = delete;
     SymbolEntry& operator=(const SymbolEntry&) = delete;
-    //! Leaves the entries (renumbers, fires entriesChanged_); nothing when the
-    //! registry is already gone.
+    //! Leaves the entries (the rest are renumbered by the next label() or new
+    //! entry; fires entriesChanged_); nothing when the registry is gone.
     ~SymbolEntry();
 
     //! Renames the entry: fires entriesChanged_, then adds the name to the
@@ -29,12 +30,15 @@ public:
 
     const std::wstring& name() const { return name_; }
     //! The entry's position in the registry's entries, in decimal ("0", "1", ...).
-    const std::wstring& label() const { return label_; }
+    const std::wstring& label() const;
 
 private:
     friend class SymbolRegistry;
 
+    void setPosition(std::size_t position);
+
     SymbolRegistry* registry_; // borrowed; the registry unlinks every entry when it dies
     std::wstring name_;
+    std::size_t position_ = 0;
     std::wstring label_;
 };

@@ -2,7 +2,9 @@
 
 #include "app/LogChannel.h"
 #include "app/TextConversion.h"
+#include "app/LogChannel.h"
 #include "project/FileReplacer.h"
+#include "project/SymbolName.h"
 #include "project/SymbolRegistry.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -36,19 +39,26 @@ bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry)
         std::cout << wideToNarrow(path) << " NOT FOUND" << std::endl;
         return false;
     }
+    std::vector<std::wstring> names;
     std::size_t at = content.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
-    while (at < content.size()) {
+    for (std::size_t line = 1; at < content.size(); ++line) {
         const std::size_t end = std::min(content.find_first_of("\r\n", at), content.size());
         if (end == at)
             break; // an empty line ends the list
-        registry.addName(narrowToWide(content.substr(at, end - at)));
+        std::wstring name = narrowToWide(content.substr(at, end - at));
+        if (symbolNameTooLong(name))
+            VELMO_LOG("RES", "REFUSED: \"" << wideToNarrow(path) << "\" line " << line << ": "
+                                            << symbolNameTooLongText(name));
+        else
+            names.push_back(std::move(name));
         at = end;
         if (at < content.size() && content[at] == '\r')
             ++at;
         if (at < content.size() && content[at] == '\n')
             ++at;
     }
-    registry.sortUnique();
+    // All at once: the list's listeners refresh once, not once per name.
+    registry.addNames(names);
     return true;
 }
 

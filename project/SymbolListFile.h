@@ -6,8 +6,9 @@
 
 class SymbolRegistry;
 
-//! Adds the names of the file to the registry, then sorts it (sortUnique).
-//! Reading stops at the first empty line or the end of the file. A UTF-8
+//! Adds the names of the file to the registry at once (addNames: one
+//! namesChanged_ per load). A line longer than maxSymbolNameLength is
+//! refused with a "RES" line naming the file and line. Reading stops at the first empty line or the end of the file. A UTF-8
 //! byte-order mark is skipped; "\n", "\r\n" and a lone "\r" all end a line,
 //! so no line break enters a name; a line of blanks is a name. A file that
 //! cannot be opened writes "<path> NOT FOUND" to standard output, leaves the

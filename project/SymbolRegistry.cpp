@@ -2,6 +2,7 @@
 
 #include "app/LogChannel.h"
 #include "platform/Singleton.h"
+#include "project/SymbolName.h"
 
 #include <algorithm>
 
@@ -11,20 +12,43 @@ SymbolRegistry::SymbolRegistry() = default;
 
 SymbolRegistry::~SymbolRegistry() = default; // the list's clear leaves each auto-unlink hook unlinked
 
-void SymbolRegistry::addName(const std::wstring& name)
+namespace {
+
+bool acceptable(const std::wstring& name)
 {
     if (name.empty())
-        return;
+        return false;
     if (name.find_first_of(L"\r\n") != std::wstring::npos) {
         // A list file holds one name per line: this one would read back as others.
         VELMO_LOG("RES", "SymbolRegistry::addName: a name with a line break is refused");
-        return;
+        return false;
     }
+    if (symbolNameTooLong(name)) {
+        VELMO_LOG("RES", "SymbolRegistry::addName: " << symbolNameTooLongText(name) << " and is refused");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void SymbolRegistry::addName(const std::wstring& name)
+{
+    if (!acceptable(name))
+        return;
     const auto at = std::lower_bound(names_.begin(), names_.end(), name);
     if (at != names_.end() && *at == name)
         return;
     names_.insert(at, name);
     namesChanged_();
+}
+
+void SymbolRegistry::addNames(const std::vector<std::wstring>& names)
+{
+    for (const std::wstring& name : names)
+        if (acceptable(name))
+            names_.push_back(name);
+    sortUnique();
 }
 
 void SymbolRegistry::sortUnique()
@@ -58,7 +82,8 @@ void SymbolRegistry::renumberEntries()
 {
     std::size_t position = 0;
     for (SymbolEntry& entry : entries_)
-        entry.label_ = std::to_wstring(position++);
+        entry.setPosition(position++);
+    numbersStale_ = false;
 }
 
 std::vector<std::wstring> SymbolRegistry::entryNames() const

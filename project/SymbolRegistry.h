@@ -25,12 +25,17 @@ public:
 
     //! Fires when an entry is added, removed or renamed.
     Signal<void()> entriesChanged_;
-    //! Fires when addName adds a name, and on every sortUnique and prune.
+    //! Fires when addName adds a name, and on every addNames, sortUnique and prune.
     Signal<void()> namesChanged_;
 
     //! Adds the name in sorted place; an empty or known name, or one holding a
-    //! line break (CR or LF, logged on "RES"), changes nothing and fires nothing.
+    //! line break (CR or LF) or longer than maxSymbolNameLength (both logged
+    //! on "RES"), changes nothing and fires nothing.
     void addName(const std::wstring& name);
+    //! Adds every name addName would take, then sorts once: namesChanged_
+    //! fires once, whatever the count (a list of many names loads in linear
+    //! time and refreshes its listeners once).
+    void addNames(const std::vector<std::wstring>& names);
     //! Sorts the names and removes duplicates; always fires namesChanged_.
     void sortUnique();
     //! Keeps only the names some live entry uses; always fires namesChanged_.
@@ -53,4 +58,6 @@ private:
 
     boost::intrusive::list<SymbolEntry, boost::intrusive::constant_time_size<false>> entries_;
     std::vector<std::wstring> names_;
+    //! An entry left since the entries were last numbered.
+    bool numbersStale_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/LogChannel.h"
 #include "app/MainLoop.h"
+#include "app/TextConversion.h"
 #include "jotter/Jotter.h"
 #include "pathpicker/PathPrompt.h"
 #include "platform/CurrentDirectory.h"
@@ -24,7 +25,11 @@ struct CreateUsingMakeInstance {
     static void Destroy(T* object) { delete object; }
 };
 
-constexpr int bufferSize = 1024;
+// Paths Velmo takes have fewer characters than this.
+constexpr std::size_t maxPathCharacters = 1024;
+// Room to see an answer over that bound, so it is refused aloud rather than
+// taken for a cancel.
+constexpr int bufferSize = 65536;
 
 //! The log pane takes one line per frame: enough frames to reach the last line.
 constexpr int logCatchUpFrames = 64;
@@ -80,5 +85,10 @@ boost::filesystem::path PathPickerImpl::prompt(bool open, const wchar_t* descrip
              " mouse and key events made while it waited were ignored");
     buffer.back() = L'\0';
     const std::wstring chosen = platform::nativePath(buffer.data());
+    if (chosen.size() >= maxPathCharacters) {
+        VELMO_LOG("RES", "FAILED: a path of " << chosen.size() << " characters was chosen (" << wideToNarrow(description ? description : L"")
+                                               << "); a path has fewer than " << maxPathCharacters);
+        return {};
+    }
     return boost::filesystem::path(platform::wideToUtf8(chosen));
 }

@@ -220,3 +220,23 @@ TEST_F(FreeTypeFonts, DrawCachesAndReusesItsGlyphs)
     EXPECT_EQ(font->slotOf(L'\u8A9E'), slot);
     EXPECT_EQ(font->pageSet().page(0).cellCount(), 5u);
 }
+
+TEST_F(FreeTypeFonts, TextsAreLaidOutOnceAndTheKeptOnesAreBounded)
+{
+    const FontRef font = make(glyphkit_test::guiFont);
+    ASSERT_TRUE(font);
+    const irr::core::rect<irr::s32> box(10, 10, 200, 40);
+    const irr::core::dimension2du size = font->getDimension(L"12. p, 3.5");
+    for (int frame = 0; frame < 3; ++frame) {
+        font->draw(L"12. p, 3.5", box, irr::video::SColor(255, 255, 255, 255));
+        font->draw(L"12. p, 3.5", box, irr::video::SColor(255, 255, 255, 255), true, true);
+    }
+    EXPECT_EQ(font->laidOutCount(), 1u) << "one text drawn six times";
+    EXPECT_EQ(font->getDimension(L"12. p, 3.5"), size);
+
+    // Every frame a new text (a coordinate being dragged): the kept ones stay bounded.
+    for (int i = 0; i < 20000; ++i)
+        font->getDimension(std::to_wstring(i).c_str());
+    EXPECT_LE(font->laidOutCount(), 8192u);
+    EXPECT_EQ(font->getDimension(L"12. p, 3.5"), size);
+}

@@ -290,6 +290,11 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
              info.canvas_list.resize(5, info.canvas_list[0]);
          }),
          "add up to 327680 mesh vertices"},
+        {"symbol list name over the bound", replaced("<name>\xE5\x8C\x97</name>", "<name>" + std::string(257, 'n') + "</name>"),
+         "symbol_list: a symbol name of 257 characters is longer than maxSymbolNameLength (256)"},
+        {"control point symbol over the bound",
+         replaced("<symbol>\xE5\x8C\x97</symbol>", "<symbol>" + std::string(5 << 20, 's') + "</symbol>"),
+         "canvas 1: a control point's a symbol name of 5242880 characters"},
     };
     addCanvas(20, 10);
     const std::vector<std::wstring> names = SymbolRegistry::instance().names();

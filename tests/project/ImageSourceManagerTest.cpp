@@ -351,3 +351,54 @@ TEST_F(ImageSourceManagerTest, ProjectRootRecomputesRelativePaths)
     EXPECT_EQ(manager_.pathOf(L"a.png"), L"./proj/img/a.png") << "an empty root changes nothing";
     EXPECT_EQ(changed_, 4);
 }
+
+TEST_F(ImageSourceManagerTest, DroppedImagesLeaveTheDriversCache)
+{
+    const std::wstring base = wide(dir_);
+    irr::video::IVideoDriver* driver = device_->getVideoDriver();
+    const fs::path a = writeImage("a.png");
+    writeImage("b.png");
+    const std::shared_ptr<TextureProxy> shown = manager_.loadImage(base, L"./b.png");
+    manager_.loadImage(base, L"./a.png");
+    const irr::u32 textures = driver->getTextureCount();
+
+    manager_.removeUnused();
+    EXPECT_EQ(driver->getTextureCount(), textures - 1);
+    EXPECT_EQ(driver->findTexture(irr::io::path(a.string().c_str())), nullptr);
+    EXPECT_EQ(driver->findTexture(irr::io::path((dir_ / "b.png").string().c_str())), shown->texture);
+
+    // Loaded again, it is decoded again (the file may have changed since).
+    const std::shared_ptr<TextureProxy> again = manager_.loadImage(base, L"./a.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(driver->findTexture(irr::io::path(a.string().c_str())), again->texture);
+    EXPECT_EQ(driver->getTextureCount(), textures);
+}
+
+TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
+{
+    // An RLE8 BMP of 6000 x 4000 pixels that ends at once: 1 KiB of file,
+    // 68 MiB of pixels.
+    std::string bmp = std::string("BM") + std::string(12, '\0');
+    const auto put32 = [&bmp](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bmp[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bmp += std::string(40, '\0') + std::string(2 * 4, '\0') + std::string("\0\1", 2);
+    put32(2, std::uint32_t(bmp.size()));
+    put32(10, 14 + 40 + 8);
+    put32(14, 40);
+    put32(18, 6000);
+    put32(22, 4000);
+    bmp[26] = 1;  // planes
+    bmp[28] = 8;  // bits per pixel
+    put32(30, 1); // RLE8
+    put32(46, 2); // colours
+    const fs::path file = dir_ / "blank.bmp";
+    fs::ofstream(file, std::ios::binary) << bmp;
+
+    const std::vector<std::string> lines = logged([&] { EXPECT_TRUE(manager_.loadImage(L"", wide(file))); });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "DECODING: \"" + file.string() + "\": 6000 x 4000 pixels (68 MiB) from a file of " +
+                            std::to_string(bmp.size()) + " bytes; this takes a while");
+    EXPECT_EQ(lines[1].rfind("LOADED: ", 0), 0u) << lines[1];
+}

@@ -27,6 +27,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <sys/stat.h>
@@ -562,4 +563,50 @@ TEST_F(ResourceManagerTest, OpenThenSaveStoresImagePathsThatARestartFinds)
     ValueAccessor<std::wstring> shown(CanvasManager::instance().canvasAt(0)->getNamedAccess().find(L"source_image_path"));
     EXPECT_EQ(shown.get_(), wide(image));
     EXPECT_EQ(imageWithPath(image), L"scan.png");
+}
+
+TEST_F(ResourceManagerTest, EveryRefusedImagePathSaysWhy)
+{
+    const fs::path folder = dir_ / "folder.png";
+    fs::create_directories(folder);
+    const fs::path fifo = dir_ / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path loop = dir_ / "loop.png";
+    fs::create_symlink(dir_ / "loop2.png", loop);
+    fs::create_symlink(loop, dir_ / "loop2.png");
+    const fs::path dangling = dir_ / "dangling.png";
+    fs::create_symlink(dir_ / "gone.png", dangling);
+    const fs::path longPath = dir_ / (std::string(1100, 'p') + ".png");
+    struct Case {
+        const char* name;
+        fs::path path;
+        //! What the command line logs, and what the prompt logs.
+        const char* startupReason;
+        const char* promptReason;
+    };
+    const Case cases[] = {
+        {"directory", folder, "it is a directory", "it is a directory"},
+        {"FIFO", fifo, "it is a FIFO", "it is a FIFO"},
+        {"symlink loop", loop, "it is a loop of symbolic links", "it is a loop of symbolic links"},
+        {"dangling link", dangling, "it is a symbolic link to nothing", "it is a symbolic link to nothing"},
+        {"missing file", dir_ / "missing.png", "there is no such file", "there is no such file"},
+        {"1 100 characters", longPath, "File name too long", "a path has fewer than 1024"},
+    };
+    const std::vector<std::wstring> before = ImageSourceManager::instance().imageNames();
+    for (const Case& c : cases) {
+        manager_->setStartupFiles({wide(c.path)});
+        const auto startup = logged("RES", [this] { manager_->openStartupFiles(); });
+        answer({c.path.string()});
+        const auto prompted = logged("RES", [this] { manager_->openImage(); });
+        for (const auto& [how, lines, reason] : {std::make_tuple("startup", startup, c.startupReason),
+                                                 std::make_tuple("prompt", prompted, c.promptReason)}) {
+            ASSERT_EQ(lines.size(), 1u) << c.name << " by " << how;
+            EXPECT_NE(lines[0].find(L"FAILED: "), std::wstring::npos) << c.name << " by " << how;
+            EXPECT_NE(lines[0].find(narrowToWide(reason)), std::wstring::npos)
+                << c.name << " by " << how << ": " << wideToNarrow(lines[0]);
+        }
+    }
+    EXPECT_EQ(ImageSourceManager::instance().imageNames(), before);
+    answer({""});
+    EXPECT_TRUE(logged("RES", [this] { manager_->openImage(); }).empty()) << "a cancel is no refusal";
 }

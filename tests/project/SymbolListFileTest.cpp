@@ -1,6 +1,8 @@
 #include "app/TextConversion.h"
+#include "tests/jotter/LogCaptureSupport.h"
 #include "project/SymbolEntry.h"
 #include "project/SymbolListFile.h"
+#include "project/SymbolName.h"
 #include "project/SymbolRegistry.h"
 #include "tests/jotter/LogCaptureSupport.h"
 #include "tests/project/FailingWriteSupport.h"
@@ -52,20 +54,23 @@ TEST_F(SymbolListFileTest, ReadsOneNamePerLineUpToTheFirstEmptyLine)
         const char* name;
         std::string content;
         Names names;
-        int signals; // namesChanged_: one per new name, one for the final sort
     };
+    const std::string longest(maxSymbolNameLength, 'x');
+    const std::string tooLong = longest + "x";
     const Case cases[] = {
-        {"duplicates", "b\na\nb\n", {L"a", L"b"}, 3},
-        {"empty third line stops reading", "a\nb\n\nc\n", {L"a", L"b"}, 3},
-        {"no final line end", "a\nb", {L"a", L"b"}, 3},
-        {"CRLF line ends", "b\r\na\r\n", {L"a", L"b"}, 3},
-        {"a line of only CR is empty", "a\r\n\r\nc\r\n", {L"a"}, 2},
-        {"lone CR ends a line", "x\ry\r", {L"x", L"y"}, 3},
-        {"blanks are a name", "  \na\n", {L"  ", L"a"}, 3},
-        {"byte-order mark", "\xEF\xBB\xBFz\r\na\r\n", {L"a", L"z"}, 3},
-        {"UTF-8 names", "\xC3\xA9t\xC3\xA9\n\xE6\x9D\xB1\n", {L"\u00e9t\u00e9", L"\u6771"}, 3},
-        {"empty first line", "\na\n", {}, 1},
-        {"empty file", "", {}, 1},
+        {"duplicates", "b\na\nb\n", {L"a", L"b"}},
+        {"empty third line stops reading", "a\nb\n\nc\n", {L"a", L"b"}},
+        {"no final line end", "a\nb", {L"a", L"b"}},
+        {"CRLF line ends", "b\r\na\r\n", {L"a", L"b"}},
+        {"a line of only CR is empty", "a\r\n\r\nc\r\n", {L"a"}},
+        {"lone CR ends a line", "x\ry\r", {L"x", L"y"}},
+        {"blanks are a name", "  \na\n", {L"  ", L"a"}},
+        {"byte-order mark", "\xEF\xBB\xBFz\r\na\r\n", {L"a", L"z"}},
+        {"UTF-8 names", "\xC3\xA9t\xC3\xA9\n\xE6\x9D\xB1\n", {L"\u00e9t\u00e9", L"\u6771"}},
+        {"empty first line", "\na\n", {}},
+        {"empty file", "", {}},
+        {"the longest name", longest + "\nb\n", {L"b", narrowToWide(longest)}},
+        {"a name over the bound is left out", "a\n" + tooLong + "\nb\n", {L"a", L"b"}},
     };
     for (const Case& c : cases) {
         SymbolRegistry registry;
@@ -73,8 +78,21 @@ TEST_F(SymbolListFileTest, ReadsOneNamePerLineUpToTheFirstEmptyLine)
         registry.namesChanged_.connect([&] { ++signals; });
         EXPECT_TRUE(loadSymbolList(write(c.content), registry)) << c.name;
         EXPECT_EQ(registry.names(), c.names) << c.name;
-        EXPECT_EQ(signals, c.signals) << c.name;
+        EXPECT_EQ(signals, 1) << c.name << ": the list's listeners refresh once per load";
     }
+}
+
+TEST_F(SymbolListFileTest, ANameOverTheBoundIsRefusedWithItsLine)
+{
+    SymbolRegistry registry;
+    const std::wstring path = write("a\n" + std::string(5 << 20, 'n') + "\nb\n");
+    const std::vector<std::wstring> lines = loggedLines("RES", [&] { loadSymbolList(path, registry); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(L"\"" + path + L"\" line 2: a symbol name of 5242880 characters is longer than "
+                            L"maxSymbolNameLength (256)"),
+              std::wstring::npos)
+        << wideToNarrow(lines[0]);
+    EXPECT_EQ(registry.names(), (Names{L"a", L"b"}));
 }
 
 TEST_F(SymbolListFileTest, LoadingAddsToTheNamesAlreadyKnown)

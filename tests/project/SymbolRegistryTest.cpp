@@ -1,4 +1,5 @@
 #include "project/SymbolEntry.h"
+#include "project/SymbolName.h"
 #include "project/SymbolRegistry.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,33 @@ TEST(SymbolRegistryTest, AddNameKeepsNamesSortedAndFiresOnlyForNewOnes)
     EXPECT_EQ(log.names, 5);
 }
 
-TEST(SymbolRegistryTest, NamesWithLineBreaksAreRefused)
+TEST(SymbolRegistryTest, NamesWithLineBreaksOrOverTheBoundAreRefused)
 {
-    const wchar_t* const refused[] = {L"a\nb", L"a\r", L"\n", L"x\r\ny"};
-    for (const wchar_t* name : refused) {
+    const std::wstring refused[] = {L"a\nb", L"a\r", L"\n", L"x\r\ny",
+                                    std::wstring(maxSymbolNameLength + 1, L'x')};
+    for (const std::wstring& name : refused) {
         SymbolRegistry registry;
         SignalLog log(registry);
         registry.addName(name);
-        EXPECT_EQ(registry.names(), Names{}) << "name of " << std::wstring(name).size() << " characters";
+        EXPECT_EQ(registry.names(), Names{}) << "name of " << name.size() << " characters";
         EXPECT_EQ(log.names, 0);
+        registry.addNames({name, L"kept"});
+        EXPECT_EQ(registry.names(), Names{L"kept"}) << "name of " << name.size() << " characters";
+        EXPECT_EQ(log.names, 1);
+    }
+}
+
+TEST(SymbolRegistryTest, ManyEntriesStayNumberedWhereverOneLeaves)
+{
+    SymbolRegistry registry;
+    std::vector<std::unique_ptr<SymbolEntry>> entries;
+    for (int i = 0; i < 6; ++i)
+        entries.push_back(std::make_unique<SymbolEntry>(L"e" + std::to_wstring(i), registry));
+    for (const std::size_t gone : {std::size_t(0), std::size_t(2), std::size_t(3)}) {
+        entries.erase(entries.begin() + std::ptrdiff_t(gone));
+        entries.push_back(std::make_unique<SymbolEntry>(L"new", registry));
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            EXPECT_EQ(entries[i]->label(), std::to_wstring(i)) << "entry " << i << " after removing " << gone;
     }
 }
 
