@@ -149,6 +149,14 @@ line2df GridMarkerNodeImpl::lineInPixels(std::size_t index) const
     return line2df(canvasToPixel_(l.start), canvasToPixel_(l.end));
 }
 
+irr::core::rectf GridMarkerNodeImpl::canvasRectInPixels() const
+{
+    const irr::core::rectf canvas = boundary_();
+    irr::core::rectf pixels(canvasToPixel_(canvas.UpperLeftCorner), canvasToPixel_(canvas.LowerRightCorner));
+    pixels.repair(); // pixel y may count downwards
+    return pixels;
+}
+
 void GridMarkerNodeImpl::setLineInPixels(std::size_t index, const line2df& pixels)
 {
     if (index < lineCount())
@@ -328,5 +336,5 @@ void GridMarkerNodeImpl::GridLineOrientationHook::attach(AccessorType& accessor)
 void GridMarkerNodeImpl::GridRectBoundaryHook::attach(AccessorType& accessor)
 {
     GridMarkerNodeImpl* node = owner();
-    connect(accessor.get_, [node] { return node->boundary_(); });
+    connect(accessor.get_, [node] { return node->canvasRectInPixels(); });
 }

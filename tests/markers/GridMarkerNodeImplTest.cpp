@@ -327,8 +327,8 @@ TEST_F(GridMarkerNodeTest, ListHooksReadAndWriteTheLines)
     EXPECT_EQ(changed_, 0);
     EXPECT_EQ(canvasLines.get_(6), line2df());
 
-    // The boundary hook reads the canvas rectangle, not the grid's own.
-    EXPECT_EQ(boundary.get_(), rectf(-1, -1, 1, 1));
+    // The boundary hook reads the canvas rectangle in pixels, not the grid's own.
+    EXPECT_EQ(boundary.get_(), rectf(-100, -100, 100, 100));
     boundary.set_(rectf(0, 0, 5, 5));
     EXPECT_EQ(node_->grid().boundary, rectf(-1, -1, 1.5f, 0.5f));
 }
