@@ -272,7 +272,7 @@ void CanvasAttributeRenderer::Visit(InformatinBoard& board)
         toScreen(vector2df(box.MaxEdge.X, box.MaxEdge.Y)),
     };
     if (irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver())
-        anchors.right = static_cast<irr::s32>(driver->getScreenSize().Width);
+        anchors.right = static_cast<irr::s32>(driver->getScreenSize().Width) - 4; // clear of the edge
     for (const drawing::BoardText& text : drawing::layoutBoard(board, *font, anchors))
         font->draw(text.text, text.rect, text.colour, false, false, nullptr);
 }
