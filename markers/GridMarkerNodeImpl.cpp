@@ -70,8 +70,12 @@ void GridMarkerNodeImpl::copyFrom(const GridMarkerNode* other)
         return;
     // Counted first, so that copying a node into itself ends.
     const std::size_t count = source->grid_.edges.size();
-    for (std::size_t i = 0; i < count; ++i)
-        grid_.addLine(source->grid_.edges[i]->line);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GridEdge& edge = *source->grid_.edges[i];
+        grid_.addLine(edge.line);
+        // Taken over, not inferred again: a flat vertical line stays vertical.
+        grid_.edges.back()->vertical = edge.vertical;
+    }
     grid_.updateBoundary();
 }
 

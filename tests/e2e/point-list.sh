@@ -2,7 +2,8 @@
 # The point list beside a canvas, as a user sees it: the example opened, the
 # "origin" edit type chosen. Each name stands on the row of its own values
 # (row bands of the names' index column and of the values' column coincide)
-# and the list ends inside the window.
+# and the list ends inside the window. The window's title names Velmo, then
+# also the project file.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -13,9 +14,16 @@ printf '%s\n' "$out/examples/example.xml" >"$out/answers"
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
 shot start 1
+[ "$(xdotool getwindowname "$VELMO_WINDOW")" = Velmo ] || fail "window title \"$(xdotool getwindowname "$VELMO_WINDOW")\""
 read_titles "$out/start.png"
 choose_menu_item $MENU_PROJECT 1
 still_shot opened
+for _ in $(seq 50); do
+  [ "$(xdotool getwindowname "$VELMO_WINDOW")" = "Velmo - example.xml" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowname "$VELMO_WINDOW")" = "Velmo - example.xml" ] ||
+  fail "window title after opening: \"$(xdotool getwindowname "$VELMO_WINDOW")\""
 xdotool mousemove 62 76 click 1 # edit type "origin" (501)
 xdotool mousemove 640 1000      # away from the canvas and the toolbar
 still_shot list 1280x300+0+200

@@ -8,6 +8,7 @@
 #include "jotter/Jotter.h"
 #include "markers/CameraManager.h"
 #include "project/ImageSourceManager.h"
+#include "tests/jotter/LogCaptureSupport.h"
 #include "tests/tools/NullDeviceGui.h"
 #include "tools/AppStateBase.h"
 #include "tools/ContextMenuAdaptor.h"
@@ -30,6 +31,8 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -218,6 +221,33 @@ TEST_F(MyGuiToolTest, LogPanePlaceAndLineLimit)
     }
 }
 
+TEST_F(MyGuiToolTest, TheFactoryGivesAnUnbuiltMainWindowBuilder)
+{
+    const std::size_t elements = env()->getRootGUIElement()->getChildren().size();
+    std::unique_ptr<UserGuiTool> first(createUserGuiTool());
+    std::unique_ptr<UserGuiTool> second(createUserGuiTool());
+    ASSERT_TRUE(dynamic_cast<MyGuiTool*>(first.get()));
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_FALSE(static_cast<MyGuiTool*>(first.get())->logPane());
+    EXPECT_EQ(env()->getRootGUIElement()->getChildren().size(), elements) << "nothing built yet";
+}
+
+TEST(WindowCaption, NamesVelmoAndTheProjectFile)
+{
+    struct Case {
+        const wchar_t* projectPath;
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {L"", L"Velmo"},
+        {L"/home/u/maps/town map.xml", L"Velmo - town map.xml"},
+        {L"example.xml", L"Velmo - example.xml"},
+        {L"/home/u/", L"Velmo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(windowCaption(c.projectPath), c.caption) << std::string(c.projectPath, c.projectPath + std::wcslen(c.projectPath));
+}
+
 TEST_F(MyGuiToolTest, LogPaneShowsTheHeaderAndTheLastLines)
 {
     MyGuiTool& tool = build();
@@ -293,6 +323,46 @@ TEST_F(MyGuiToolTest, MissingRuntimeDataLeavesAWorkingWindow)
     tool_->update();
     fs::current_path(runDir_);
     fs::remove_all(empty);
+}
+
+TEST_F(MyGuiToolTest, ALayoutWithoutToolbarAndNoFontLeavesAPlacedWindow)
+{
+    // The run folder's layout without its first top-level element, the toolbar
+    // window (the layout is UTF-16 LE with a byte-order mark); no font file.
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("velmo-no-toolbar-%%%%");
+    fs::create_directories(folder / "guilayout");
+    std::ifstream in((runDir_ / "guilayout/GuiLayout.xml").string(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 2u);
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    const std::u16string topLevel = u"\n\t<element";
+    const std::size_t toolbar = text.find(topLevel);
+    const std::size_t next = text.find(topLevel, toolbar + 1);
+    ASSERT_NE(next, std::u16string::npos);
+    ASSERT_NE(text.substr(toolbar, next - toolbar).find(u"\"5005\""), std::u16string::npos);
+    text.erase(toolbar, next - toolbar);
+    std::ofstream out((folder / "guilayout/GuiLayout.xml").string(), std::ios::binary);
+    out << bytes.substr(0, 2);
+    for (char16_t c : text)
+        out << static_cast<char>(c & 0xff) << static_cast<char>(c >> 8);
+    out.close();
+    PropertyStore::instance().setString(L"app.path", folder.wstring());
+    env()->getSkin()->setFont(env()->getBuiltInFont()); // an earlier build may have left its font
+
+    const std::vector<std::wstring> res = loggedLines("RES", [this] { build(); });
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_NE(res[0].find(L"GUI font not created"), std::wstring::npos);
+    EXPECT_FALSE(element<irr::gui::IGUIWindow>(5005));
+    for (int id : {7300, 7400, 7500}) {
+        auto* dialog = element<irr::gui::IGUIWindow>(id);
+        ASSERT_TRUE(dialog) << id;
+        EXPECT_EQ(dialog->getAbsolutePosition().UpperLeftCorner, irr::core::vector2di(0, 18)) << id;
+        EXPECT_FALSE(dialog->isVisible()) << id;
+    }
+    fs::remove_all(folder);
 }
 
 TEST_F(MyGuiToolTest, ToolbarWindowBlocksToolInput)

@@ -456,6 +456,37 @@ TEST_F(PropertyDialogTest, GridDialogLogsTheFailingLineAndShowsTheLinesAgain)
     EXPECT_EQ(text(7512), L"*");
 }
 
+TEST_F(PropertyDialogTest, GridDialogShowsTheStoredValueAgainAfterARefusal)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> selected;
+        const wchar_t* x;
+        const wchar_t* y;
+        const wchar_t* shownX; // the first selected line's stored x
+        const wchar_t* toolLine; // expected on the "TOOL" channel, or null
+    };
+    const Case cases[] = {
+        {"a line that does not convert", {false, true, true}, L"25.0", L"*", L"25",
+         L"grid line 2 not moved: \"*\" is not a finite number"},
+        {"a value outside the boundary", {false, true, false}, L"500", L"*", L"20", nullptr},
+    };
+    CanvasManager::instance().setEditType(L"gmarker");
+    for (const Case& c : cases) {
+        GridNode grid({v10, v20, h30}, {true, true, false}, c.selected);
+        NamedAccessorAccessor target(grid.node.hook());
+        type(7511, c.x);
+        type(7512, c.y);
+        const std::vector<std::wstring> tool = loggedLines("TOOL", [&] { dialogs_->grid->apply(target); });
+        EXPECT_EQ(text(7511), c.shownX) << c.name;
+        EXPECT_EQ(text(7512), L"*") << c.name;
+        if (c.toolLine) {
+            ASSERT_EQ(tool.size(), 1u) << c.name;
+            EXPECT_NE(tool[0].find(c.toolLine), std::wstring::npos) << std::string(tool[0].begin(), tool[0].end());
+        }
+    }
+}
+
 TEST_F(PropertyDialogTest, GridDialogMovesTheLinesOfARealCanvasWithinItsPixels)
 {
     ImageSourceManager::instance().setSceneManager(App::instance().device()->getSceneManager());
