@@ -12,7 +12,10 @@
 #include "tests/tools/NullDeviceGui.h"
 #include "tools/AppStateBase.h"
 #include "tools/ContextMenuAdaptor.h"
+#include "project/SymbolRegistry.h"
 #include "tools/ImageListBox.h"
+#include "tools/ListBoxAdaptor.h"
+#include "tools/ToolbarPanels.h"
 #include "tools/InputManager.h"
 #include "tools/MenuSystem.h"
 #include "tools/RadioButtonsAdaptor.h"
@@ -32,6 +35,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -363,6 +367,41 @@ TEST_F(MyGuiToolTest, ALayoutWithoutToolbarAndNoFontLeavesAPlacedWindow)
         EXPECT_FALSE(dialog->isVisible()) << id;
     }
     fs::remove_all(folder);
+}
+
+TEST_F(MyGuiToolTest, SymbolListFollowsTheRegistryInItsOrder)
+{
+    build();
+    auto* box = element<irr::gui::IGUIListBox>(451);
+    ASSERT_TRUE(box);
+    const auto items = [box] {
+        std::vector<std::wstring> all;
+        for (irr::u32 i = 0; i < box->getItemCount(); ++i)
+            all.emplace_back(box->getListItem(i));
+        return all;
+    };
+    // A panel whose list box is missing refills quietly beside the real one.
+    LocationLabelTool bare;
+    bare.setList(std::make_shared<ListBoxAdaptor>(45100));
+    SymbolRegistry& registry = SymbolRegistry::instance();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::wstring> shown;
+    };
+    const Step steps[] = {
+        {"no names", [&] { registry.prune(); }, {}},
+        {"names in the registry's order", [&] { for (const wchar_t* n : {L"Mill", L"Bridge", L"Centre"}) registry.addName(n); },
+         {L"Bridge", L"Centre", L"Mill"}},
+        {"one more", [&] { registry.addName(L"Anchor"); }, {L"Anchor", L"Bridge", L"Centre", L"Mill"}},
+        {"reset to no names", [&] { registry.prune(); }, {}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(items(), s.shown) << s.name;
+        EXPECT_EQ(items(), registry.names()) << s.name;
+    }
 }
 
 TEST_F(MyGuiToolTest, ToolbarWindowBlocksToolInput)
