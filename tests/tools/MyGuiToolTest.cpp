@@ -2,6 +2,8 @@
 // folder, on the null driver; GUI events travel the program's own route.
 
 #include "tools/MyGuiTool.h"
+#include "app/PropertyStore.h"
+#include "app/TextConversion.h"
 
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNodeImpl.h"
@@ -200,6 +202,54 @@ TEST_F(MyGuiToolTest, ChosenMenuItemsAct)
     EXPECT_NE(tool_->logPane()->isVisible(), capturing);
     choose({L"表示", L"デバッグ", L"ログ"});
     EXPECT_EQ(qox::Jotter::Instance()->isCapturing(), capturing);
+}
+
+TEST_F(MyGuiToolTest, MenuCommandsByTheirEffect)
+{
+    build();
+    CanvasManager& canvases = CanvasManager::instance();
+    canvases.releaseAll();
+    const auto impl = [&](irr::s32 index) { return dynamic_cast<CanvasNodeImpl*>(canvases.canvasAt(index)); };
+    const auto origins = [&] {
+        std::vector<irr::s32> all;
+        canvases.forEachCanvas([&](CanvasNode* c) { all.push_back(dynamic_cast<CanvasNodeImpl*>(c)->pixelOrigin()); });
+        return all;
+    };
+    CanvasNode* first = nullptr;
+    struct Step {
+        std::vector<std::wstring> path;
+        std::function<void()> before;
+        std::function<bool()> effect;
+    };
+    const Step steps[] = {
+        {{L"カンバス", L"追加"}, [&] { canvases.setEditType(L"pmarker"); },
+         [&] {
+             first = canvases.canvasAt(0);
+             return canvases.canvasCount() == 1 && impl(0)->pixelSize() == irr::core::dimension2di(100, 100) &&
+                    impl(0)->editMask() != 0;
+         }},
+        {{L"カンバス", L"追加"}, [] {},
+         [&] { return canvases.canvasCount() == 2 && impl(1)->editMask() == impl(0)->editMask(); }},
+        {{L"カンバス", L"順序"}, [] {}, [&] { return canvases.canvasAt(1) == first && canvases.canvasAt(0) != first; }},
+        {{L"カンバス", L"原点", L"画中央"}, [] {}, [&] { return origins() == std::vector<irr::s32>{1, 1}; }},
+        {{L"カンバス", L"原点", L"画左下"}, [] {}, [&] { return origins() == std::vector<irr::s32>{0, 0}; }},
+        {{L"シンボル", L"リセット"}, [] { SymbolRegistry::instance().addName(L"unused"); },
+         [] { return SymbolRegistry::instance().names().empty(); }},
+        {{L"表示", L"デバッグ", L"メッシュ"}, [] { PropertyStore::instance().setBool(L"visibility.mesh", false); },
+         [] { return PropertyStore::instance().getBool(L"visibility.mesh"); }},
+        {{L"表示", L"グリッド"}, [] { PropertyStore::instance().setBool(L"visibility.grid", false); },
+         [] { return PropertyStore::instance().getBool(L"visibility.grid"); }},
+    };
+    for (const Step& s : steps) {
+        s.before();
+        choose(s.path);
+        std::string name;
+        for (const std::wstring& segment : s.path)
+            name += wideToNarrow(segment) + " ";
+        EXPECT_TRUE(s.effect()) << name;
+    }
+    canvases.setEditType(L"default");
+    canvases.releaseAll();
 }
 
 TEST_F(MyGuiToolTest, LogPanePlaceAndLineLimit)
