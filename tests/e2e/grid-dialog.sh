@@ -4,6 +4,7 @@
 # (image x 430) opens the dialog right of the toolbar. A typed x and Apply
 # moves the line on screen and keeps the dialog; Apply-and-close moves it and
 # hides the dialog; Close and a change of edit type hide it and move nothing.
+# Its title bar does not drag it.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -59,6 +60,9 @@ still_shot grid
 
 # Apply: moved, the dialog stays.
 open_dialog 430 open1
+drag_by 250 26 200 200             # by the title bar
+dialog_shown yes dragged
+[ "$(pixel "$out/dragged.png" 130 60)" != "$background" ] || fail "the dialog left the toolbar's edge when dragged"
 type_x 470
 xdotool mousemove 268 119 click 1
 still_shot applied
