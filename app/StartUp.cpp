@@ -12,7 +12,7 @@
 #include "project/ImageSourceManager.h"
 #include "project/ResourceManager.h"
 #include "tools/VelmoStateMachine.h"
-#include "tools/MyGuiTool.h"
+#include "tools/UserGuiTool.h"
 
 #include <IrrlichtDevice.h>
 
@@ -47,7 +47,7 @@ bool startUp()
     App& app = App::instance();
     app.eventSignal().connect(&routeEvent);
     ImageSourceManager::instance().setSceneManager(app.device()->getSceneManager());
-    currentGuiTool() = std::make_shared<MyGuiTool>();
+    currentGuiTool().reset(createUserGuiTool());
     currentGuiTool()->build();
     VelmoStateMachine::instance()->initiate();
     return true;

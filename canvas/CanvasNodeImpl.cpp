@@ -288,10 +288,6 @@ void CanvasNodeImpl::renderAttributes()
         pictureFrame_->Accept(renderer);
     }
 
-    for (int i = 0; i < 3; ++i)
-        informationBoard_->opacities_[i] = 1.0f - fades_[i].t;
-    informationBoard_->Accept(renderer);
-
     // A plane fading out slides away: source up, target down, morphed right.
     const vector3df slides[3] = {vector3df(0, h, 0), vector3df(0, -h, 0), vector3df(w, 0, 0)};
     for (int i = 0; i < 3; ++i) {
@@ -310,6 +306,12 @@ void CanvasNodeImpl::renderAttributes()
         renderer.world_ = AbsoluteTransformation;
         gridFrame_->Accept(renderer);
     }
+
+    // Text last: a point list moved in from the screen's right edge may lie
+    // over the planes.
+    for (int i = 0; i < 3; ++i)
+        informationBoard_->opacities_[i] = 1.0f - fades_[i].t;
+    informationBoard_->Accept(renderer);
 }
 
 // CanvasNode.

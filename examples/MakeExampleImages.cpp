@@ -1,10 +1,13 @@
 // Draws the example registration task: a small town map (the reference) and a
 // "scan" of it, bent by a known smooth distortion, turned a little, with paper
-// tint and noise. Also writes the landmarks: street crossings and places, each
-// with its position in the scan and in the reference (image pixels, y down).
+// tint and noise. Also writes the landmarks: street crossings and places. Their
+// names go into <out>/landmarks.txt, a symbol list Velmo reads (one name a
+// line); their positions in the scan and in the reference (image pixels, y
+// counted down from the top row) go into a build file for MakeExampleProject.
 //
-// Usage: MakeExampleImages <font.ttf> <out folder>
-// Writes <out>/reference.png, <out>/scan.png and <out>/landmarks.txt.
+// Usage: MakeExampleImages <font.ttf> <out folder> <positions file>
+// Writes <out>/reference.png, <out>/scan.png, <out>/landmarks.txt and the
+// positions file ("symbol;scan x y;reference x y" a line).
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -240,7 +243,7 @@ bool writeRaster(irr::video::IVideoDriver* driver, const Raster& raster, const s
 }
 
 // Landmarks: street crossings spread over the sheet and the places.
-bool writeLandmarks(const std::string& path)
+bool writeLandmarks(const std::string& symbolsPath, const std::string& positionsPath)
 {
     struct Landmark {
         std::string symbol;
@@ -252,22 +255,23 @@ bool writeLandmarks(const std::string& path)
         {"Centre", {360, 245}},     {"Bridge", {470, 505}},     {"Mill Corner", {165, 150}},
         {"Market Corner", {655, 245}},
     };
-    std::ofstream out(path);
-    out << "# symbol; scan x y; reference x y (pixels, y down)\n";
+    std::ofstream symbols(symbolsPath);
+    std::ofstream positions(positionsPath);
     for (const Landmark& landmark : landmarks) {
         const Point s = referenceToScan(landmark.reference);
-        out << landmark.symbol << ";" << s.x << " " << s.y << ";" << landmark.reference.x << " "
-            << landmark.reference.y << "\n";
+        symbols << landmark.symbol << "\n";
+        positions << landmark.symbol << ";" << s.x << " " << s.y << ";" << landmark.reference.x << " "
+                  << landmark.reference.y << "\n";
     }
-    return static_cast<bool>(out);
+    return static_cast<bool>(symbols) && static_cast<bool>(positions);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <font.ttf> <out folder>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <font.ttf> <out folder> <positions file>\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[2];
@@ -277,7 +281,7 @@ int main(int argc, char** argv)
     irr::video::IVideoDriver* driver = device->getVideoDriver();
     const bool written = writeRaster(driver, plan, folder + "/reference.png") &&
                          writeRaster(driver, scan, folder + "/scan.png") &&
-                         writeLandmarks(folder + "/landmarks.txt");
+                         writeLandmarks(folder + "/landmarks.txt", argv[3]);
     device->drop();
     if (!written) {
         std::fprintf(stderr, "cannot write into %s\n", folder.c_str());

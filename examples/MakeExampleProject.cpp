@@ -1,10 +1,11 @@
-// Builds the example project from the landmarks MakeExampleImages wrote: one
-// canvas with the scan as source and the map as target, a control point on
-// every landmark (origin on the scan, destination on the map), two point
+// Builds the example project from the landmark positions MakeExampleImages
+// wrote: one canvas with the scan as source and the map as target, a control
+// point on every landmark (origin on the scan, destination on the map), two point
 // markers and a grid marker over the old town; saved through Velmo's own
 // project writer, so the file is exactly what Velmo reads.
 //
-// Usage: MakeExampleProject <examples folder>   (writes <folder>/example.xml)
+// Usage: MakeExampleProject <examples folder> <positions file>
+// (writes <folder>/example.xml)
 
 #include "app/App.h"
 #include "app/PropertyStore.h"
@@ -42,7 +43,7 @@ std::vector<Landmark> readLandmarks(const std::string& path)
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#')
+        if (line.empty())
             continue;
         std::istringstream fields(line);
         std::string symbol, scan, reference;
@@ -92,14 +93,14 @@ void placeMarkers(CanvasNodeImpl& canvas)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <examples folder>\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <examples folder> <positions file>\n", argv[0]);
         return 2;
     }
     const std::wstring folder = narrowToWide(argv[1]);
-    const std::vector<Landmark> landmarks = readLandmarks(std::string(argv[1]) + "/landmarks.txt");
+    const std::vector<Landmark> landmarks = readLandmarks(argv[2]);
     if (landmarks.size() < 3) {
-        std::fprintf(stderr, "too few landmarks in %s/landmarks.txt\n", argv[1]);
+        std::fprintf(stderr, "too few landmarks in %s\n", argv[2]);
         return 1;
     }
     PropertyStore::instance().setString(L"app.path", folder);

@@ -167,18 +167,30 @@ std::vector<BoardText> layoutBoard(const InformatinBoard& board, const irr::gui:
     for (const irr::core::stringw& line : board.lines_)
         top += height(put(line, widest + 32, top, white));
 
-    // Key column, then the value column right of its widest key.
+    // Key column, then the value column right of its widest key; both on one
+    // line pitch so each key stands beside its own value, the pair of
+    // columns moved left where it would pass the right edge.
     const position2di& c = anchors.upperRight;
-    top = c.Y;
-    irr::s32 widestKey = 0;
+    irr::s32 widestKey = 0, widestValue = 0, pitch = 0;
     for (const InformatinBoard::Pair& pair : board.list_) {
-        const irr::core::dimension2du size = put(pair.label, c.X, top, white);
-        top += height(size);
-        widestKey = std::max(widestKey, width(size));
+        const irr::core::dimension2du key = font.getDimension(pair.label.c_str());
+        const irr::core::dimension2du value = font.getDimension(pair.value.c_str());
+        widestKey = std::max(widestKey, width(key));
+        widestValue = std::max(widestValue, width(value));
+        pitch = std::max(pitch, std::max(height(key), height(value)));
+    }
+    const irr::s32 overflow = c.X + widestKey + 10 + widestValue - anchors.right;
+    const irr::s32 left = overflow > 0 ? std::max(0, c.X - overflow) : c.X;
+    top = c.Y;
+    for (const InformatinBoard::Pair& pair : board.list_) {
+        put(pair.label, left, top, white);
+        top += pitch;
     }
     top = c.Y;
-    for (const InformatinBoard::Pair& pair : board.list_)
-        top += height(put(pair.value, c.X + widestKey + 10, top, white));
+    for (const InformatinBoard::Pair& pair : board.list_) {
+        put(pair.value, left + widestKey + 10, top, white);
+        top += pitch;
+    }
 
     // Title standing on the upper right corner.
     const irr::core::dimension2du size = font.getDimension(board.title_.c_str());

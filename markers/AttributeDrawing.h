@@ -16,6 +16,7 @@
 #include <vector2d.h>
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace irr::gui { class IGUIFont; }
@@ -104,6 +105,8 @@ struct BoardAnchors {
     irr::core::position2di top;        //!< top centre of the box
     irr::core::position2di lowerLeft;  //!< (MinX, MinY)
     irr::core::position2di upperRight; //!< (MaxX, MaxY)
+    //! The screen's right edge: the point list does not pass it.
+    irr::s32 right = std::numeric_limits<irr::s32>::max();
 };
 struct BoardText {
     irr::core::stringw text;
@@ -113,7 +116,8 @@ struct BoardText {
 //! Every text of the board in drawing order: the three fading captions over
 //! the top anchor, the caption column and the line column from the lower
 //! left, the key and value columns from the upper right, the title above the
-//! upper right. Sizes come from font.getDimension.
+//! upper right. Sizes come from font.getDimension; the key and value rows
+//! share one pitch (the tallest of them).
 std::vector<BoardText> layoutBoard(const InformatinBoard& board, const irr::gui::IGUIFont& font,
                                    const BoardAnchors& anchors);
 

@@ -2,6 +2,7 @@
 
 #include "canvas/InformatinBoard.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -34,7 +35,27 @@ const std::vector<drawing::BoardText>& BoardLayoutCache::place(const InformatinB
         placed_[i].rect += anchorOf(i, anchors);
     for (std::size_t i = 0; i < 3 && i < placed_.size(); ++i)
         placed_[i].colour = drawing::captionColour(board.opacities_[i]);
+    keepListOnScreen(anchors);
     return placed_;
+}
+
+void BoardLayoutCache::keepListOnScreen(const drawing::BoardAnchors& anchors)
+{
+    // The key and value columns lie between the nine lower texts and the
+    // title; as layoutBoard does, they move left by what passes the right
+    // edge, but not past the screen's left edge.
+    if (placed_.size() < 10)
+        return;
+    const std::size_t first = 9, end = placed_.size() - 1;
+    irr::s32 rightmost = anchors.upperRight.X;
+    for (std::size_t i = first; i < end; ++i)
+        rightmost = std::max(rightmost, placed_[i].rect.LowerRightCorner.X);
+    const irr::s32 overflow = rightmost - anchors.right;
+    if (overflow <= 0)
+        return;
+    const irr::s32 shift = anchors.upperRight.X - std::max(0, anchors.upperRight.X - overflow);
+    for (std::size_t i = first; i < end; ++i)
+        placed_[i].rect -= irr::core::position2di(shift, 0);
 }
 
 bool BoardLayoutCache::matches(const InformatinBoard& board, const irr::gui::IGUIFont& font) const

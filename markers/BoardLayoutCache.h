@@ -26,6 +26,7 @@ public:
 private:
     bool matches(const InformatinBoard& board, const irr::gui::IGUIFont& font) const;
     void remember(const InformatinBoard& board, const irr::gui::IGUIFont& font);
+    void keepListOnScreen(const drawing::BoardAnchors& anchors);
 
     // The text last laid out, and the font it was measured with (borrowed,
     // compared only).

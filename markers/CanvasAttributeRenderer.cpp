@@ -266,11 +266,13 @@ void CanvasAttributeRenderer::Visit(InformatinBoard& board)
     if (!font)
         return;
     const irr::core::aabbox3df& box = board.box_;
-    const drawing::BoardAnchors anchors = {
+    drawing::BoardAnchors anchors = {
         toScreen(vector2df((box.MinEdge.X + box.MaxEdge.X) * 0.5f, box.MaxEdge.Y)),
         toScreen(vector2df(box.MinEdge.X, box.MinEdge.Y)),
         toScreen(vector2df(box.MaxEdge.X, box.MaxEdge.Y)),
     };
+    if (irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver())
+        anchors.right = static_cast<irr::s32>(driver->getScreenSize().Width) - 4; // clear of the edge
     for (const drawing::BoardText& text : board.layout_.place(board, *font, anchors))
         font->draw(text.text, text.rect, text.colour, false, false, nullptr);
 }

@@ -71,8 +71,12 @@ void GridMarkerNodeImpl::copyFrom(const GridMarkerNode* other)
         return;
     // Counted first, so that copying a node into itself ends.
     const std::size_t count = source->grid_.edges.size();
-    for (std::size_t i = 0; i < count; ++i)
-        grid_.addLine(source->grid_.edges[i]->line);
+    for (std::size_t i = 0; i < count; ++i) {
+        const GridEdge& edge = *source->grid_.edges[i];
+        grid_.addLine(edge.line);
+        // Taken over, not inferred again: a flat vertical line stays vertical.
+        grid_.edges.back()->vertical = edge.vertical;
+    }
     grid_.updateBoundary();
 }
 
@@ -148,6 +152,14 @@ line2df GridMarkerNodeImpl::lineInPixels(std::size_t index) const
         return line2df();
     const line2df& l = grid_.edges[index]->line;
     return line2df(canvasToPixel_(l.start), canvasToPixel_(l.end));
+}
+
+irr::core::rectf GridMarkerNodeImpl::canvasRectInPixels() const
+{
+    const irr::core::rectf canvas = boundary_();
+    irr::core::rectf pixels(canvasToPixel_(canvas.UpperLeftCorner), canvasToPixel_(canvas.LowerRightCorner));
+    pixels.repair(); // pixel y may count downwards
+    return pixels;
 }
 
 void GridMarkerNodeImpl::setLineInPixels(std::size_t index, const line2df& pixels)
@@ -330,5 +342,5 @@ void GridMarkerNodeImpl::GridLineOrientationHook::attach(AccessorType& accessor)
 void GridMarkerNodeImpl::GridRectBoundaryHook::attach(AccessorType& accessor)
 {
     GridMarkerNodeImpl* node = owner();
-    connect(accessor.get_, [node] { return node->boundary_(); });
+    connect(accessor.get_, [node] { return node->canvasRectInPixels(); });
 }

@@ -91,6 +91,9 @@ public:
     irr::core::line2df lineInPixels(std::size_t index) const;
     //! Both ends through pixelToCanvas_, then setLine.
     void setLineInPixels(std::size_t index, const irr::core::line2df& pixels);
+    //! The canvas rectangle (boundary_) in image pixels, normalised: what a
+    //! line typed in pixels must stay inside.
+    irr::core::rectf canvasRectInPixels() const;
     bool selected(std::size_t index) const;
     bool vertical(std::size_t index) const;
     //! Selects the picked line alone among its orientation and remembers it

@@ -67,6 +67,15 @@ LogPaneLayout logPaneLayout(irr::u32 width, irr::u32 height)
     return {irr::core::recti(w - 640, h - h / 2, w, h), (h / 2) / 13 - 4};
 }
 
+UserGuiTool* createUserGuiTool() { return new MyGuiTool(); }
+
+std::wstring windowCaption(const std::wstring& projectPath)
+{
+    const std::wstring::size_type slash = projectPath.find_last_of(L'/');
+    const std::wstring name = slash == std::wstring::npos ? projectPath : projectPath.substr(slash + 1);
+    return name.empty() ? L"Velmo" : L"Velmo - " + name;
+}
+
 MyGuiTool::MyGuiTool(AppStateBase* machine) : machine_(machine) {}
 
 void MyGuiTool::post(const boost::statechart::event_base& event) const
@@ -132,6 +141,7 @@ void MyGuiTool::buildGui()
         skin->setColor(static_cast<irr::gui::EGUI_DEFAULT_COLOR>(colour), opaque);
     }
 
+    buildCaption();
     buildToolbarWindow();
     buildButtonGroups();
     buildLogPane(screen.Width, screen.Height);
@@ -153,6 +163,24 @@ void MyGuiTool::buildGui()
         cameras->viewportChanged_(view);
         cameras->refresh_();
     }
+}
+
+void MyGuiTool::buildCaption()
+{
+    const auto retitle = [](const std::wstring& key) {
+        irr::IrrlichtDevice* device = App::instance().device();
+        if (!device)
+            return;
+        std::wstring path;
+        try {
+            path = PropertyStore::instance().getString(key);
+        } catch (const boost::property_tree::ptree_error&) {
+            // not set yet: no project
+        }
+        device->setWindowCaption(windowCaption(path).c_str());
+    };
+    outsideConnections_.add(PropertyStore::instance().connect(L"project.path", retitle));
+    retitle(L"project.path");
 }
 
 void MyGuiTool::buildToolbarWindow()

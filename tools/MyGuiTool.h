@@ -34,6 +34,10 @@ struct LogPaneLayout {
 };
 LogPaneLayout logPaneLayout(irr::u32 width, irr::u32 height);
 
+//! The window title: "Velmo", then " - " and the project's file name once a
+//! project file is known (projectPath empty: none).
+std::wstring windowCaption(const std::wstring& projectPath);
+
 //! Builds the main window: mounts the runtime data, loads the layout, sets the
 //! GUI font, wraps the toolbar window and its button groups, creates the log
 //! pane, the symbol and image lists and the menu bar, and tells the camera
@@ -87,6 +91,8 @@ public:
     const std::shared_ptr<GridPropertyDialog>& gridDialog() const { return gridDialog_; }
 
 private:
+    //! Titles the window and keeps the title on the project file ("project.path").
+    void buildCaption();
     void buildToolbarWindow();
     void buildButtonGroups();
     void buildLogPane(irr::u32 width, irr::u32 height);

@@ -7,3 +7,6 @@ public:
     virtual void build() = 0;
     virtual void update() = 0;
 };
+
+//! A new, unbuilt main window builder (MyGuiTool); the caller owns it.
+UserGuiTool* createUserGuiTool();

@@ -337,6 +337,50 @@ TEST(AttributeDrawing, InformationBoardLayout)
     }
 }
 
+//! As FixedWidthFont, but a text with a digit is 15 high and one without 13
+//! (as the GUI font measures a coordinate and a name).
+class UnevenFont : public FixedWidthFont {
+public:
+    irr::core::dimension2d<irr::u32> getDimension(const wchar_t* text) const override
+    {
+        const bool digits = std::wcspbrk(text, L"0123456789") != nullptr;
+        return {static_cast<irr::u32>(7 * std::wcslen(text)), digits ? 15u : 13u};
+    }
+};
+
+TEST(AttributeDrawing, PointListRowsShareOnePitchAndStayOnScreen)
+{
+    InformatinBoard board;
+    for (const wchar_t* name : {L"Mill", L"Market", L"Bridge", L"Centre", L"Gate"})
+        board.list_.emplace_back(name, L"12.5, 3");
+    struct Case {
+        const char* name;
+        irr::s32 right;
+        irr::s32 keyLeft; // value column 6 x 7 + 10 to its right
+    };
+    const Case cases[] = {
+        {"room enough", 1280, 500},
+        {"right edge exactly reached", 500 + 52 + 49, 500},
+        {"moved left by the overflow", 580, 479},
+        {"never past the left edge", 60, 0},
+    };
+    const UnevenFont font;
+    for (const Case& c : cases) {
+        drawing::BoardAnchors anchors = {{400, 100}, {300, 500}, {500, 100}};
+        anchors.right = c.right;
+        const std::vector<drawing::BoardText> texts = drawing::layoutBoard(board, font, anchors);
+        ASSERT_EQ(texts.size(), 3u + 6u + 10u + 1u) << c.name;
+        for (int row = 0; row < 5; ++row) {
+            const recti& key = texts[9 + row].rect;
+            const recti& value = texts[14 + row].rect;
+            EXPECT_EQ(key.UpperLeftCorner.Y, 100 + 15 * row) << c.name << " row " << row;
+            EXPECT_EQ(value.UpperLeftCorner.Y, key.UpperLeftCorner.Y) << c.name << " row " << row;
+            EXPECT_EQ(key.UpperLeftCorner.X, c.keyLeft) << c.name << " row " << row;
+            EXPECT_EQ(value.UpperLeftCorner.X, c.keyLeft + 6 * 7 + 10) << c.name << " row " << row;
+        }
+    }
+}
+
 TEST(AttributeDrawing, CaptionAlphaStaysInRange)
 {
     struct Case {

@@ -79,6 +79,8 @@ TEST(BoardLayoutCache, MeasuresOncePerChangeAndPlacesLikeAFreshLayout)
          true},
         {"size changed", [](InformatinBoard& b) { b.title_ = L"Size:80,30"; }, {{1, 2}, {3, 4}, {5, 6}}, true},
         {"nothing changed", [](InformatinBoard&) {}, {{1, 2}, {3, 4}, {5, 6}}, false},
+        {"list past the right edge", [](InformatinBoard&) {}, {{400, 100}, {300, 500}, {500, 100}, 520}, false},
+        {"list past both edges", [](InformatinBoard&) {}, {{40, 100}, {30, 500}, {50, 100}, 60}, false},
     };
     for (const Frame& frame : frames) {
         frame.change(board);

@@ -327,10 +327,26 @@ TEST_F(GridMarkerNodeTest, ListHooksReadAndWriteTheLines)
     EXPECT_EQ(changed_, 0);
     EXPECT_EQ(canvasLines.get_(6), line2df());
 
-    // The boundary hook reads the canvas rectangle, not the grid's own.
-    EXPECT_EQ(boundary.get_(), rectf(-1, -1, 1, 1));
+    // The boundary hook reads the canvas rectangle in pixels, not the grid's own.
+    EXPECT_EQ(boundary.get_(), rectf(-100, -100, 100, 100));
     boundary.set_(rectf(0, 0, 5, 5));
     EXPECT_EQ(node_->grid().boundary, rectf(-1, -1, 1.5f, 0.5f));
+}
+
+TEST_F(GridMarkerNodeTest, CopyKeepsEachLinesOrientation)
+{
+    // Both horizontal lines on one y: the vertical lines are stretched flat.
+    node_->setLines({{0, 0, 0, 1}, {0.5f, 0, 0.5f, 1}, {0, 0.3f, 0.5f, 0.3f}, {0, 0.3f, 0.5f, 0.3f}});
+    ASSERT_EQ(node_->line(0).start, node_->line(0).end) << "a vertical line of no height";
+    GridMarkerNodeImpl* copy = GridMarkerNodeImpl::create(canvas_, scene_);
+    copy->drop();
+    copy->copyFrom(node_);
+    ASSERT_EQ(copy->lineCount(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(copy->vertical(i), node_->vertical(i)) << "line " << i;
+        EXPECT_EQ(copy->line(i), node_->line(i)) << "line " << i;
+    }
+    EXPECT_EQ(copy->grid().boundary, node_->grid().boundary);
 }
 
 TEST_F(GridMarkerNodeTest, TransformAndCopyLeaveNoStaleBoundary)

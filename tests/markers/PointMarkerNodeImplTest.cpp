@@ -280,26 +280,58 @@ TEST_F(PointMarkerNodeTest, DragMovesTheSelectedMarkersWithTheCursor)
     move.drag_();
     move.dragEnd_();
     expectNear(node_->markers().elements_[0]->point, {0.4f, -0.2f}, "second drag");
-}
 
-TEST_F(PointMarkerNodeTest, DragAfterMarkersWereRemovedTouchesNoStaleIndex)
-{
-    place({{0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.5f}});
-    MoveToolAccessor move(hook(L"move.pmarker"));
-    SpawnToolAccessor spawn(hook(L"spawn.pmarker"));
-    pickAt({0.f, 0.5f});
-    ASSERT_TRUE(move.grab_());
-    moveMouseTo({0.f, 0.5f});
+    // A drag of another marker whose first step cannot project the cursor (a
+    // view grazing the node) leaves that marker where it was.
+    SelectToolAccessor select(hook(L"prop.pmarker"));
+    pickAt({0.5f, 0.f});
+    ASSERT_TRUE(select.hitTest_());
+    moveMouseTo({0.5f, 0.f});
     move.dragBegin_();
     ASSERT_TRUE(node_->dragging());
-    // Deleted in mid-drag: the drag's records go with it.
-    spawn.remove_();
-    EXPECT_EQ(node_->markerCount(), 2u);
-    EXPECT_FALSE(node_->dragging());
-    moveMouseTo({0.3f, 0.3f});
+    lookAlong(vector3df(1, 0, 0));
+    settle();
     move.drag_();
     move.dragEnd_();
-    EXPECT_EQ(points(), (std::vector<vector2df>{{0.f, 0.f}, {0.5f, 0.f}}));
+    expectNear(node_->markers().elements_[1]->point, {0.5f, 0.f}, "drag whose first step cannot project");
+    expectNear(node_->markers().elements_[0]->point, {0.4f, -0.2f}, "the earlier marker");
+}
+
+TEST_F(PointMarkerNodeTest, DragAfterMarkersWereRemovedOrAddedTouchesNoStaleIndex)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PointMarkerNodeImpl*)> change; // in mid-drag
+        std::vector<vector2df> after;
+    };
+    const Case cases[] = {
+        {"removed",
+         [this](PointMarkerNodeImpl*) { SpawnToolAccessor(hook(L"spawn.pmarker")).remove_(); },
+         {{0.f, 0.f}, {0.5f, 0.f}}},
+        {"added", [](PointMarkerNodeImpl* node) { node->addMarker({-0.5f, -0.5f}); },
+         {{0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.5f}, {-0.5f, -0.5f}}},
+        {"copied in", [](PointMarkerNodeImpl* node) { node->copyFrom(node); },
+         {{0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.5f}, {0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& m : node_->markers().elements_) // start from no markers
+            m->flags |= PointMarker::Selected;
+        node_->removeSelectedMarkers();
+        place({{0.f, 0.f}, {0.5f, 0.f}, {0.f, 0.5f}});
+        MoveToolAccessor move(hook(L"move.pmarker"));
+        pickAt({0.f, 0.5f});
+        ASSERT_TRUE(move.grab_()) << c.name;
+        moveMouseTo({0.f, 0.5f});
+        move.dragBegin_();
+        ASSERT_TRUE(node_->dragging()) << c.name;
+        // The drag's records go with the change.
+        c.change(node_);
+        EXPECT_FALSE(node_->dragging()) << c.name;
+        moveMouseTo({0.3f, 0.3f});
+        move.drag_();
+        move.dragEnd_();
+        EXPECT_EQ(points(), c.after) << c.name;
+    }
 }
 
 TEST_F(PointMarkerNodeTest, CopyAppendsMarkersWithTheirLabelsUnselected)

@@ -2,16 +2,22 @@
 // folder, on the null driver; GUI events travel the program's own route.
 
 #include "tools/MyGuiTool.h"
+#include "app/PropertyStore.h"
+#include "app/TextConversion.h"
 
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNodeImpl.h"
 #include "jotter/Jotter.h"
 #include "markers/CameraManager.h"
 #include "project/ImageSourceManager.h"
+#include "tests/jotter/LogCaptureSupport.h"
 #include "tests/tools/NullDeviceGui.h"
 #include "tools/AppStateBase.h"
 #include "tools/ContextMenuAdaptor.h"
+#include "project/SymbolRegistry.h"
 #include "tools/ImageListBox.h"
+#include "tools/ListBoxAdaptor.h"
+#include "tools/ToolbarPanels.h"
 #include "tools/InputManager.h"
 #include "tools/MenuSystem.h"
 #include "tools/RadioButtonsAdaptor.h"
@@ -30,6 +36,9 @@
 #include <boost/filesystem.hpp>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -195,6 +204,54 @@ TEST_F(MyGuiToolTest, ChosenMenuItemsAct)
     EXPECT_EQ(qox::Jotter::Instance()->isCapturing(), capturing);
 }
 
+TEST_F(MyGuiToolTest, MenuCommandsByTheirEffect)
+{
+    build();
+    CanvasManager& canvases = CanvasManager::instance();
+    canvases.releaseAll();
+    const auto impl = [&](irr::s32 index) { return dynamic_cast<CanvasNodeImpl*>(canvases.canvasAt(index)); };
+    const auto origins = [&] {
+        std::vector<irr::s32> all;
+        canvases.forEachCanvas([&](CanvasNode* c) { all.push_back(dynamic_cast<CanvasNodeImpl*>(c)->pixelOrigin()); });
+        return all;
+    };
+    CanvasNode* first = nullptr;
+    struct Step {
+        std::vector<std::wstring> path;
+        std::function<void()> before;
+        std::function<bool()> effect;
+    };
+    const Step steps[] = {
+        {{L"カンバス", L"追加"}, [&] { canvases.setEditType(L"pmarker"); },
+         [&] {
+             first = canvases.canvasAt(0);
+             return canvases.canvasCount() == 1 && impl(0)->pixelSize() == irr::core::dimension2di(100, 100) &&
+                    impl(0)->editMask() != 0;
+         }},
+        {{L"カンバス", L"追加"}, [] {},
+         [&] { return canvases.canvasCount() == 2 && impl(1)->editMask() == impl(0)->editMask(); }},
+        {{L"カンバス", L"順序"}, [] {}, [&] { return canvases.canvasAt(1) == first && canvases.canvasAt(0) != first; }},
+        {{L"カンバス", L"原点", L"画中央"}, [] {}, [&] { return origins() == std::vector<irr::s32>{1, 1}; }},
+        {{L"カンバス", L"原点", L"画左下"}, [] {}, [&] { return origins() == std::vector<irr::s32>{0, 0}; }},
+        {{L"シンボル", L"リセット"}, [] { SymbolRegistry::instance().addName(L"unused"); },
+         [] { return SymbolRegistry::instance().names().empty(); }},
+        {{L"表示", L"デバッグ", L"メッシュ"}, [] { PropertyStore::instance().setBool(L"visibility.mesh", false); },
+         [] { return PropertyStore::instance().getBool(L"visibility.mesh"); }},
+        {{L"表示", L"グリッド"}, [] { PropertyStore::instance().setBool(L"visibility.grid", false); },
+         [] { return PropertyStore::instance().getBool(L"visibility.grid"); }},
+    };
+    for (const Step& s : steps) {
+        s.before();
+        choose(s.path);
+        std::string name;
+        for (const std::wstring& segment : s.path)
+            name += wideToNarrow(segment) + " ";
+        EXPECT_TRUE(s.effect()) << name;
+    }
+    canvases.setEditType(L"default");
+    canvases.releaseAll();
+}
+
 TEST_F(MyGuiToolTest, LogPanePlaceAndLineLimit)
 {
     struct Case {
@@ -216,6 +273,33 @@ TEST_F(MyGuiToolTest, LogPanePlaceAndLineLimit)
         currentGuiTool().reset();
         tool_.reset();
     }
+}
+
+TEST_F(MyGuiToolTest, TheFactoryGivesAnUnbuiltMainWindowBuilder)
+{
+    const std::size_t elements = env()->getRootGUIElement()->getChildren().size();
+    std::unique_ptr<UserGuiTool> first(createUserGuiTool());
+    std::unique_ptr<UserGuiTool> second(createUserGuiTool());
+    ASSERT_TRUE(dynamic_cast<MyGuiTool*>(first.get()));
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_FALSE(static_cast<MyGuiTool*>(first.get())->logPane());
+    EXPECT_EQ(env()->getRootGUIElement()->getChildren().size(), elements) << "nothing built yet";
+}
+
+TEST(WindowCaption, NamesVelmoAndTheProjectFile)
+{
+    struct Case {
+        const wchar_t* projectPath;
+        const wchar_t* caption;
+    };
+    const Case cases[] = {
+        {L"", L"Velmo"},
+        {L"/home/u/maps/town map.xml", L"Velmo - town map.xml"},
+        {L"example.xml", L"Velmo - example.xml"},
+        {L"/home/u/", L"Velmo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(windowCaption(c.projectPath), c.caption) << std::string(c.projectPath, c.projectPath + std::wcslen(c.projectPath));
 }
 
 TEST_F(MyGuiToolTest, LogPaneShowsTheHeaderAndTheLastLines)
@@ -293,6 +377,81 @@ TEST_F(MyGuiToolTest, MissingRuntimeDataLeavesAWorkingWindow)
     tool_->update();
     fs::current_path(runDir_);
     fs::remove_all(empty);
+}
+
+TEST_F(MyGuiToolTest, ALayoutWithoutToolbarAndNoFontLeavesAPlacedWindow)
+{
+    // The run folder's layout without its first top-level element, the toolbar
+    // window (the layout is UTF-16 LE with a byte-order mark); no font file.
+    const fs::path folder = fs::temp_directory_path() / fs::unique_path("velmo-no-toolbar-%%%%");
+    fs::create_directories(folder / "guilayout");
+    std::ifstream in((runDir_ / "guilayout/GuiLayout.xml").string(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 2u);
+    std::u16string text;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    const std::u16string topLevel = u"\n\t<element";
+    const std::size_t toolbar = text.find(topLevel);
+    const std::size_t next = text.find(topLevel, toolbar + 1);
+    ASSERT_NE(next, std::u16string::npos);
+    ASSERT_NE(text.substr(toolbar, next - toolbar).find(u"\"5005\""), std::u16string::npos);
+    text.erase(toolbar, next - toolbar);
+    std::ofstream out((folder / "guilayout/GuiLayout.xml").string(), std::ios::binary);
+    out << bytes.substr(0, 2);
+    for (char16_t c : text)
+        out << static_cast<char>(c & 0xff) << static_cast<char>(c >> 8);
+    out.close();
+    PropertyStore::instance().setString(L"app.path", folder.wstring());
+    env()->getSkin()->setFont(env()->getBuiltInFont()); // an earlier build may have left its font
+
+    const std::vector<std::wstring> res = loggedLines("RES", [this] { build(); });
+    ASSERT_EQ(res.size(), 1u);
+    EXPECT_NE(res[0].find(L"GUI font not created"), std::wstring::npos);
+    EXPECT_FALSE(element<irr::gui::IGUIWindow>(5005));
+    for (int id : {7300, 7400, 7500}) {
+        auto* dialog = element<irr::gui::IGUIWindow>(id);
+        ASSERT_TRUE(dialog) << id;
+        EXPECT_EQ(dialog->getAbsolutePosition().UpperLeftCorner, irr::core::vector2di(0, 18)) << id;
+        EXPECT_FALSE(dialog->isVisible()) << id;
+    }
+    fs::remove_all(folder);
+}
+
+TEST_F(MyGuiToolTest, SymbolListFollowsTheRegistryInItsOrder)
+{
+    build();
+    auto* box = element<irr::gui::IGUIListBox>(451);
+    ASSERT_TRUE(box);
+    const auto items = [box] {
+        std::vector<std::wstring> all;
+        for (irr::u32 i = 0; i < box->getItemCount(); ++i)
+            all.emplace_back(box->getListItem(i));
+        return all;
+    };
+    // A panel whose list box is missing refills quietly beside the real one.
+    LocationLabelTool bare;
+    bare.setList(std::make_shared<ListBoxAdaptor>(45100));
+    SymbolRegistry& registry = SymbolRegistry::instance();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::wstring> shown;
+    };
+    const Step steps[] = {
+        {"no names", [&] { registry.prune(); }, {}},
+        {"names in the registry's order", [&] { for (const wchar_t* n : {L"Mill", L"Bridge", L"Centre"}) registry.addName(n); },
+         {L"Bridge", L"Centre", L"Mill"}},
+        {"one more", [&] { registry.addName(L"Anchor"); }, {L"Anchor", L"Bridge", L"Centre", L"Mill"}},
+        {"reset to no names", [&] { registry.prune(); }, {}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(items(), s.shown) << s.name;
+        EXPECT_EQ(items(), registry.names()) << s.name;
+    }
 }
 
 TEST_F(MyGuiToolTest, ToolbarWindowBlocksToolInput)

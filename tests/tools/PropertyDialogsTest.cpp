@@ -2,7 +2,9 @@
 #include "tests/tools/NullDeviceGui.h"
 
 #include "canvas/CanvasManager.h"
+#include "canvas/CanvasGeometry.h"
 #include "canvas/CanvasNodeImpl.h"
+#include "markers/GridMarkerNodeImpl.h"
 #include "project/ImageSourceManager.h"
 #include "app/App.h"
 #include "app/PropertyStore.h"
@@ -457,6 +459,91 @@ TEST_F(PropertyDialogTest, GridDialogLogsTheFailingLineAndShowsTheLinesAgain)
     EXPECT_EQ(grid.lines.values, (std::vector<line2df>{v10, line2df(25, 0, 25, 100), h30}));
     EXPECT_EQ(text(7511), L"25");
     EXPECT_EQ(text(7512), L"*");
+}
+
+TEST_F(PropertyDialogTest, GridDialogShowsTheStoredValueAgainAfterARefusal)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> selected;
+        const wchar_t* x;
+        const wchar_t* y;
+        const wchar_t* shownX; // the first selected line's stored x
+        const wchar_t* toolLine; // expected on the "TOOL" channel, or null
+    };
+    const Case cases[] = {
+        {"a line that does not convert", {false, true, true}, L"25.0", L"*", L"25",
+         L"grid line 2 not moved: \"*\" is not a finite number"},
+        {"a value outside the boundary", {false, true, false}, L"500", L"*", L"20", nullptr},
+    };
+    CanvasManager::instance().setEditType(L"gmarker");
+    for (const Case& c : cases) {
+        GridNode grid({v10, v20, h30}, {true, true, false}, c.selected);
+        NamedAccessorAccessor target(grid.node.hook());
+        type(7511, c.x);
+        type(7512, c.y);
+        const std::vector<std::wstring> tool = loggedLines("TOOL", [&] { dialogs_->grid->apply(target); });
+        EXPECT_EQ(text(7511), c.shownX) << c.name;
+        EXPECT_EQ(text(7512), L"*") << c.name;
+        if (c.toolLine) {
+            ASSERT_EQ(tool.size(), 1u) << c.name;
+            EXPECT_NE(tool[0].find(c.toolLine), std::wstring::npos) << std::string(tool[0].begin(), tool[0].end());
+        }
+    }
+}
+
+TEST_F(PropertyDialogTest, GridDialogMovesTheLinesOfARealCanvasWithinItsPixels)
+{
+    ImageSourceManager::instance().setSceneManager(App::instance().device()->getSceneManager());
+    std::shared_ptr<CanvasNode> node = CanvasManager::instance().createCanvas();
+    ASSERT_TRUE(node);
+    auto* canvas = dynamic_cast<CanvasNodeImpl*>(node.get());
+    ASSERT_TRUE(canvas);
+    canvas->setPixelSize(dimension2di(200, 100));
+    canvas->refresh();
+    CanvasManager::instance().setEditType(L"gmarker");
+    auto& grid = dynamic_cast<GridMarkerNodeImpl&>(*canvas->getGridMarkerNode());
+    NamedAccessorAccessor target(grid.namedAccessHook());
+
+    struct Case {
+        const char* name;
+        irr::s32 origin;
+        std::size_t line; // 4: the cross's vertical line, 5: its horizontal one
+        const wchar_t* x;
+        const wchar_t* y;
+        float expected; // the line's pixel coordinate afterwards
+    };
+    const Case cases[] = {
+        {"x inside", PixelOriginLowerLeft, 4, L"120", L"*", 120},
+        {"x on the right edge", PixelOriginLowerLeft, 4, L"200", L"*", 200},
+        {"x past the right edge", PixelOriginLowerLeft, 4, L"200.5", L"*", 50},
+        {"y inside", PixelOriginLowerLeft, 5, L"*", L"70", 70},
+        {"y past the top", PixelOriginLowerLeft, 5, L"*", L"101", 40},
+        {"centre origin: x left of the centre", PixelOriginCentre, 4, L"-80", L"*", -80},
+        {"centre origin: x past the right edge", PixelOriginCentre, 4, L"120", L"*", -50},
+        {"centre origin: y below the centre", PixelOriginCentre, 5, L"*", L"-45", -45},
+    };
+    for (const Case& c : cases) {
+        canvas->setPixelOrigin(c.origin);
+        // The frame and a cross through pixel (50, 40) from the lower left.
+        const auto at = [&](float x, float y) {
+            return canvas->pixelToWorld(vector2df(x, y) - (c.origin == PixelOriginCentre ? vector2df(100, 50)
+                                                                                          : vector2df(0, 0)));
+        };
+        grid.setLines({{at(0, 100), at(200, 100)}, {at(0, 0), at(200, 0)}, {at(0, 0), at(0, 100)},
+                       {at(200, 0), at(200, 100)}, {at(50, 0), at(50, 100)}, {at(0, 40), at(200, 40)}});
+        grid.grid().edges[c.line]->selected = 1;
+        type(7511, c.x);
+        type(7512, c.y);
+        dialogs_->grid->apply(target);
+        const line2df moved = grid.lineInPixels(c.line);
+        const float coordinate = c.line == 4 ? moved.start.X : moved.start.Y;
+        EXPECT_NEAR(coordinate, c.expected, 1e-3f) << c.name;
+        EXPECT_NEAR(c.line == 4 ? moved.end.X : moved.end.Y, c.expected, 1e-3f) << c.name;
+    }
+    canvas = nullptr;
+    CanvasManager::instance().releaseAll();
+    ImageSourceManager::instance().setSceneManager(nullptr);
 }
 
 // ---- registry and bridges

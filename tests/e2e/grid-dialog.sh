@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The grid property dialog on the example's real canvas, as a user works it:
+# grid edit type, property tool, a click on the grid's middle vertical line
+# (image x 430) opens the dialog right of the toolbar. A typed x and Apply
+# moves the line on screen and keeps the dialog; Apply-and-close moves it and
+# hides the dialog; Close and a change of edit type hide it and move nothing.
+# Its title bar does not drag it.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'keep_shots; rm -rf "$out"' EXIT
+cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
+printf '%s\n' "$out/examples/example.xml" >"$out/answers"
+
+background=646464
+# The canvas's 800 x 600 image pixels on screen: 0.88 screen pixels each from
+# (368, 260), image y counted down from the top.
+screen_x() { echo $((368 + $1 * 88 / 100)); }
+line_y=$((260 + 355 * 88 / 100)) # between the grid's middle and lower horizontal lines
+# dialog_shown <name>: polls until the dialog is shown (yes) or gone (no)
+dialog_shown() {
+  local want=$1 name=$2 now
+  for _ in $(seq 50); do
+    import -window root "$out/$name.png"
+    now=no; [ "$(pixel "$out/$name.png" 300 60)" != "$background" ] && now=yes
+    [ "$now" = "$want" ] && return 0
+    sleep 0.2
+  done
+  fail "$name: the dialog is not $([ "$want" = yes ] && echo shown || echo hidden)"
+}
+# line_at <image x> <shot>: the grid's ink (yellow, red while selected) in a
+# strip 5 wide around the line's place
+line_at() {
+  local colour sum=0
+  for colour in '#ffff00' '#ff0000'; do
+    sum=$((sum + $(convert "$out/$2.png" -crop "5x40+$(($(screen_x "$1") - 2))+$((line_y - 20))" +repage \
+      -fuzz 10% -fill white -opaque "$colour" -fill black +opaque white -format "%[fx:round(mean*w*h)]" info:)))
+  done
+  echo $sum
+}
+open_dialog() {
+  xdotool mousemove $(($(screen_x "$1") - 6)) "$line_y"; sleep 0.2
+  xdotool mousemove "$(screen_x "$1")" "$line_y"; sleep 0.5 # the pick follows the hover frame by frame
+  xdotool click 1
+  dialog_shown yes "$2"
+}
+type_x() { xdotool mousemove 331 59 click --repeat 3 1 key ctrl+a; xdotool type --delay 30 "$1"; }
+
+VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
+wait_window
+shot start 1
+read_titles "$out/start.png"
+choose_menu_item $MENU_PROJECT 1
+still_shot opened
+xdotool mousemove 102 116 click 1   # edit type: grid marker (902)
+xdotool mousemove 102 216 click 1   # property tool (907)
+still_shot grid
+[ "$(line_at 430 grid)" -ge 15 ] || fail "no grid line at image x 430 ($(line_at 430 grid) pixels)"
+[ "$(line_at 470 grid)" -lt 10 ] || fail "a grid line at image x 470 already"
+
+# Apply: moved, the dialog stays.
+open_dialog 430 open1
+drag_by 250 26 200 200             # by the title bar
+dialog_shown yes dragged
+[ "$(pixel "$out/dragged.png" 130 60)" != "$background" ] || fail "the dialog left the toolbar's edge when dragged"
+type_x 470
+xdotool mousemove 268 119 click 1
+still_shot applied
+[ "$(line_at 470 applied)" -ge 15 ] || fail "Apply did not bring the line to image x 470"
+[ "$(line_at 430 applied)" -lt 10 ] || fail "Apply left the line at image x 430"
+dialog_shown yes applied-dialog
+
+# Apply-and-close: moved, hidden.
+type_x 400
+xdotool mousemove 379 119 click 1
+dialog_shown no closed1
+still_shot applied2
+[ "$(line_at 400 applied2)" -ge 15 ] || fail "Apply-and-close did not bring the line to image x 400"
+
+# Close: hidden, not moved.
+open_dialog 400 open2
+type_x 520
+xdotool mousemove 182 119 click 1
+dialog_shown no closed2
+still_shot closed
+[ "$(line_at 400 closed)" -ge 15 ] && [ "$(line_at 520 closed)" -lt 10 ] || fail "Close moved the line"
+
+# A change of edit type hides the dialog without applying.
+open_dialog 400 open3
+type_x 520
+xdotool mousemove 22 156 click 1    # edit type: canvas (505)
+dialog_shown no switched
+xdotool mousemove 102 116 click 1   # back to the grid, to see its lines
+still_shot after
+[ "$(line_at 400 after)" -ge 15 ] && [ "$(line_at 520 after)" -lt 10 ] || fail "the edit-type change applied the dialog"
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
+echo "PASS"
