@@ -27,20 +27,14 @@ read_titles "$out/before.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 
 # The log pane on: 表示 → デバッグ → ログ (its lines go there, not to the console).
-x=$(title_x $MENU_VIEW)
-xdotool mousemove "$x" 8 click 1; sleep 0.3
-xdotool mousemove "$x" $((29 + MENU_ITEM_HEIGHT)); sleep 0.5
-xdotool mousemove $((x + 60)) $((29 + MENU_ITEM_HEIGHT)); sleep 0.3
-xdotool mousemove $((x + 110)) $((29 + MENU_ITEM_HEIGHT)) click 1
+choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
 pane_text=560x50+645+520
-for _ in $(seq 50); do
-  import -window root "$out/pane.png"
-  [ "$(changed_pixels "$out/before.png" "$out/pane.png" 600x400+660+560)" -gt 10000 ] && break
-  sleep 0.1
-done
-[ "$(changed_pixels "$out/before.png" "$out/pane.png" 600x400+660+560)" -gt 10000 ] || fail "no log pane"
+wait_change pane "$out/before.png" 600x400+660+560 10000
 
-choose_menu_item $MENU_PROJECT 1 # 読込
+# 読込: the prompt stops the frames, so the menu is not seen to close.
+open_menu $MENU_PROJECT
+point_at_item $MENU_PROJECT "$(title_x $MENU_PROJECT)" $((29 + MENU_ITEM_HEIGHT))
+xdotool click 1
 wait_file "$out/asked" 100 || fail "the prompt did not ask: $(cat "$out/log")"
 for _ in $(seq 50); do grep -q "file prompt waiting" "$out/log" && break; sleep 0.1; done
 grep -q "file prompt waiting: open Project File (\*.xml); answer it in its dialog or, with none, on the terminal" \
@@ -50,7 +44,10 @@ import -window root "$out/waiting.png"
   fail "the log pane does not show where the question waits"
 
 # Meanwhile: a canvas added through the menu, the report menu opened, keys.
-choose_menu_item $MENU_CANVAS 0 # 追加
+# The window draws nothing now: the clicks go in blind.
+xdotool mousemove "$(title_x $MENU_CANVAS)" 8 click 1
+sleep 0.3
+xdotool mousemove "$(title_x $MENU_CANVAS)" 29 click 1 # 追加
 sleep 0.3
 xdotool mousemove "$(title_x $MENU_REPORT)" 8 click 1
 sleep 0.3
