@@ -7,6 +7,7 @@
 #include <cstring>
 #include <immintrin.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -230,6 +231,86 @@ __attribute__((target("fma"), flatten)) void evaluatePointFma2(const MorphAnchor
                                                                double* ys)
 {
     evaluateBlock<Fma2, 1>(anchors, anchorCount, affine, xs, ys);
+}
+
+//! The bends of `group` anchors, from their kernel values, added in anchor
+//! order to every point's sums.
+template <class Lanes, std::size_t group>
+VELMO_LANES_INLINE void addBends(const MorphAnchor* anchors, const double* values, std::size_t count,
+                                 double* bentX, double* bentY)
+{
+    using Real = typename Lanes::Real;
+    Real weightX[group], weightY[group];
+    for (std::size_t g = 0; g < group; ++g) {
+        for (std::size_t lane = 0; lane < Lanes::width; ++lane) {
+            weightX[g][lane] = anchors[g].weightX;
+            weightY[g][lane] = anchors[g].weightY;
+        }
+    }
+    for (std::size_t v = 0; v < count; v += Lanes::width) {
+        Real x, y;
+        load<Lanes>(x, bentX + v);
+        load<Lanes>(y, bentY + v);
+#pragma GCC unroll 4
+        for (std::size_t g = 0; g < group; ++g) {
+            Real u;
+            load<Lanes>(u, values + g * count + v);
+            x = Lanes::mulAdd(weightX[g], u, x);
+            y = Lanes::mulAdd(weightY[g], u, y);
+        }
+        store<Lanes>(bentX + v, x);
+        store<Lanes>(bentY + v, y);
+    }
+}
+
+//! evaluateAll from kept kernel values U (not 2 U): the same sums in the same
+//! order, each half of evaluateAll's, so the results are the same.
+template <class Lanes>
+VELMO_LANES_INLINE void evaluateFromValues(const MorphAnchor* anchors, std::size_t anchorCount,
+                                           const double (&affine)[2][3], const double* values, double* xs,
+                                           double* ys, std::size_t count, double* bentX, double* bentY)
+{
+    using Real = typename Lanes::Real;
+    for (std::size_t v = 0; v < count; ++v)
+        bentX[v] = bentY[v] = 0.0;
+    constexpr std::size_t group = 4;
+    std::size_t a = 0;
+    for (; a + group <= anchorCount; a += group)
+        addBends<Lanes, group>(anchors + a, values + a * count, count, bentX, bentY);
+    for (; a < anchorCount; ++a)
+        addBends<Lanes, 1>(anchors + a, values + a * count, count, bentX, bentY);
+    for (std::size_t v = 0; v < count; v += Lanes::width) {
+        Real x, y, bx, by;
+        load<Lanes>(x, xs + v);
+        load<Lanes>(y, ys + v);
+        load<Lanes>(bx, bentX + v);
+        load<Lanes>(by, bentY + v);
+        store<Lanes>(xs + v, x + affine[0][0] + affine[0][1] * x + affine[0][2] * y + bx);
+        store<Lanes>(ys + v, y + affine[1][0] + affine[1][1] * y + affine[1][2] * x + by);
+    }
+}
+
+void fromValuesSse2(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                    const double* values, double* xs, double* ys, std::size_t count, double* bentX, double* bentY)
+{
+    evaluateFromValues<Sse2>(anchors, anchorCount, affine, values, xs, ys, count, bentX, bentY);
+}
+
+__attribute__((target("fma"), flatten)) void fromValuesFma2(const MorphAnchor* anchors, std::size_t anchorCount,
+                                                            const double (&affine)[2][3], const double* values,
+                                                            double* xs, double* ys, std::size_t count,
+                                                            double* bentX, double* bentY)
+{
+    evaluateFromValues<Fma2>(anchors, anchorCount, affine, values, xs, ys, count, bentX, bentY);
+}
+
+__attribute__((target("avx2,fma"), flatten)) void fromValuesFma4(const MorphAnchor* anchors,
+                                                                 std::size_t anchorCount,
+                                                                 const double (&affine)[2][3],
+                                                                 const double* values, double* xs, double* ys,
+                                                                 std::size_t count, double* bentX, double* bentY)
+{
+    evaluateFromValues<Fma4>(anchors, anchorCount, affine, values, xs, ys, count, bentX, bentY);
 }
 
 template <class Lanes>
@@ -517,5 +598,19 @@ void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const d
         return evaluateFma2(anchors, anchorCount, affine, xs, ys, count);
     case SplineCode::sse2:
         return evaluateSse2(anchors, anchorCount, affine, xs, ys, count);
+    }
+}
+
+void evaluateSplineFromValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                              const double* values, double* xs, double* ys, std::size_t count)
+{
+    std::vector<double> bentX(count), bentY(count);
+    switch (splineCode()) {
+    case SplineCode::fma4:
+        return fromValuesFma4(anchors, anchorCount, affine, values, xs, ys, count, bentX.data(), bentY.data());
+    case SplineCode::fma2:
+        return fromValuesFma2(anchors, anchorCount, affine, values, xs, ys, count, bentX.data(), bentY.data());
+    case SplineCode::sse2:
+        return fromValuesSse2(anchors, anchorCount, affine, values, xs, ys, count, bentX.data(), bentY.data());
     }
 }
