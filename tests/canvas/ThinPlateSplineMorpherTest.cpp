@@ -712,7 +712,7 @@ TEST(ThinPlateSplineMorpher, EveryCodeMorphsAsTheSummedSpline)
 
 TEST(KernelValueCache, EvaluatesAsTheSplineWhileItsInputsChange)
 {
-    // One cache through a sequence of changes; after each, the same as the spline evaluated afresh.
+    // For every code, one cache through a sequence of changes; after each, the same as the spline evaluated afresh.
     std::vector<MorphAnchor> anchors = randomAnchors(13, 5);
     for (std::size_t a = 0; a < anchors.size(); ++a) {
         anchors[a].weightX = 0.1 * (static_cast<double>(a) - 6.0);
@@ -747,18 +747,29 @@ TEST(KernelValueCache, EvaluatesAsTheSplineWhileItsInputsChange)
              y.resize(n, 0.2);
          }, false},
     };
-    KernelValueCache cache;
-    for (const Step& step : steps) {
-        step.change(anchors, xs, ys, beyondBound);
-        std::vector<double> gotX = xs, gotY = ys, expectedX = xs, expectedY = ys;
-        cache.evaluate(anchors.data(), anchors.size(), affine, gotX.data(), gotY.data(), xs.size());
-        evaluateSpline(anchors.data(), anchors.size(), affine, expectedX.data(), expectedY.data(), xs.size());
-        EXPECT_EQ(cache.holdsValues(), step.kept) << step.name;
-        for (std::size_t v = 0; v < xs.size(); ++v) {
-            ASSERT_EQ(gotX[v], expectedX[v]) << step.name << ", point " << v;
-            ASSERT_EQ(gotY[v], expectedY[v]) << step.name << ", point " << v;
+    const std::vector<MorphAnchor> firstAnchors = anchors;
+    const std::vector<double> firstX = xs, firstY = ys;
+    for (const LanesCase& lanes : laneCases) {
+        if (!canRun(lanes.lanes))
+            GTEST_SKIP() << "no AVX2 on this processor";
+        useSplineLanes(lanes.lanes);
+        anchors = firstAnchors;
+        xs = firstX;
+        ys = firstY;
+        KernelValueCache cache;
+        for (const Step& step : steps) {
+            step.change(anchors, xs, ys, beyondBound);
+            std::vector<double> gotX = xs, gotY = ys, expectedX = xs, expectedY = ys;
+            cache.evaluate(anchors.data(), anchors.size(), affine, gotX.data(), gotY.data(), xs.size());
+            evaluateSpline(anchors.data(), anchors.size(), affine, expectedX.data(), expectedY.data(), xs.size());
+            EXPECT_EQ(cache.holdsValues(), step.kept) << lanes.name << ", " << step.name;
+            for (std::size_t v = 0; v < xs.size(); ++v) {
+                ASSERT_EQ(gotX[v], expectedX[v]) << lanes.name << ", " << step.name << ", point " << v;
+                ASSERT_EQ(gotY[v], expectedY[v]) << lanes.name << ", " << step.name << ", point " << v;
+            }
         }
     }
+    useSplineLanes(SplineLanes::widest);
 }
 
 TEST(ThinPlateSplineMorpher, MeshFollowsMovedOriginsAndNewPlanes)
