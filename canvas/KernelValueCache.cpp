@@ -13,9 +13,12 @@ void KernelValueCache::evaluate(const MorphAnchor* anchors, std::size_t anchorCo
         evaluateSpline(anchors, anchorCount, affine, xs, ys, count);
         return;
     }
-    if (!matches(anchors, anchorCount, xs, ys, count))
-        build(anchors, anchorCount, xs, ys, count);
-    evaluateSplineFromValues(anchors, anchorCount, affine, values_.data(), xs, ys, count);
+    if (matches(anchors, anchorCount, xs, ys, count)) {
+        evaluateSplineFromValues(anchors, anchorCount, affine, values_.data(), xs, ys, count);
+        return;
+    }
+    keep(anchors, anchorCount, xs, ys, count);
+    evaluateSplineKeepingValues(anchors, anchorCount, affine, values_.data(), xs, ys, count);
 }
 
 void KernelValueCache::clear()
@@ -40,8 +43,8 @@ bool KernelValueCache::matches(const MorphAnchor* anchors, std::size_t anchorCou
     return true;
 }
 
-void KernelValueCache::build(const MorphAnchor* anchors, std::size_t anchorCount, const double* xs,
-                             const double* ys, std::size_t count)
+void KernelValueCache::keep(const MorphAnchor* anchors, std::size_t anchorCount, const double* xs,
+                            const double* ys, std::size_t count)
 {
     pointX_.assign(xs, xs + count);
     pointY_.assign(ys, ys + count);
@@ -51,6 +54,5 @@ void KernelValueCache::build(const MorphAnchor* anchors, std::size_t anchorCount
     for (std::size_t a = 0; a < anchorCount; ++a) {
         originX_[a] = anchors[a].originX;
         originY_[a] = anchors[a].originY;
-        kernelRow(xs, ys, count, originX_[a], originY_[a], values_.data() + a * count);
     }
 }

@@ -27,8 +27,9 @@ public:
 private:
     bool matches(const MorphAnchor* anchors, std::size_t anchorCount, const double* xs, const double* ys,
                  std::size_t count) const;
-    void build(const MorphAnchor* anchors, std::size_t anchorCount, const double* xs, const double* ys,
-               std::size_t count);
+    //! Remembers the points and origins and sizes the values for them.
+    void keep(const MorphAnchor* anchors, std::size_t anchorCount, const double* xs, const double* ys,
+              std::size_t count);
 
     std::vector<double> pointX_, pointY_, originX_, originY_;
     // Column a (pointX_.size() values) holds U between each point and origin a.

@@ -2,6 +2,7 @@
 
 #include "canvas/ThinPlateSplineMorpher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -233,6 +234,37 @@ __attribute__((target("fma"), flatten)) void evaluatePointFma2(const MorphAnchor
     evaluateBlock<Fma2, 1>(anchors, anchorCount, affine, xs, ys);
 }
 
+template <class Lanes>
+VELMO_LANES_INLINE void kernelBlock(const double* xs, const double* ys, double x, double y, double* out)
+{
+    typename Lanes::Real dx, dy, u;
+    load<Lanes>(dx, xs);
+    load<Lanes>(dy, ys);
+    dx -= x;
+    dy -= y;
+    twiceKernel<Lanes>(Lanes::mulAdd(dx, dx, dy * dy), u);
+    u *= 0.5;
+    store<Lanes>(out, u);
+}
+
+template <class Lanes>
+VELMO_LANES_INLINE void kernelBlocks(const double* xs, const double* ys, std::size_t count, double x, double y,
+                                     double* out)
+{
+    std::size_t j = 0;
+    for (; j + Lanes::width <= count; j += Lanes::width)
+        kernelBlock<Lanes>(xs + j, ys + j, x, y, out + j);
+    if (j < count) {
+        double tailX[Lanes::width] = {};
+        double tailY[Lanes::width] = {};
+        double tail[Lanes::width];
+        std::memcpy(tailX, xs + j, (count - j) * sizeof(double));
+        std::memcpy(tailY, ys + j, (count - j) * sizeof(double));
+        kernelBlock<Lanes>(tailX, tailY, x, y, tail);
+        std::memcpy(out + j, tail, (count - j) * sizeof(double));
+    }
+}
+
 //! The bends of `group` anchors, from their kernel values, added in anchor
 //! order to every point's sums.
 template <class Lanes, std::size_t group>
@@ -263,85 +295,63 @@ VELMO_LANES_INLINE void addBends(const MorphAnchor* anchors, const double* value
     }
 }
 
-//! evaluateAll from kept kernel values U (not 2 U): the same sums in the same
-//! order, each half of evaluateAll's, so the results are the same.
+//! One spline evaluation from kernel values U (not 2 U): values + a * count
+//! holds anchor a's for the count points; fill, when not null, is values, to
+//! be written first. bentX and bentY are scratch space of count doubles.
+struct ValuePass {
+    const MorphAnchor* anchors;
+    std::size_t anchorCount;
+    const double (*affine)[3];
+    const double* values;
+    double* fill;
+    double* xs;
+    double* ys;
+    std::size_t count;
+    double* bentX;
+    double* bentY;
+};
+
+//! evaluateAll for a ValuePass, with the values written group by group while
+//! they are at hand when filling: the same sums in the same order, each half
+//! of evaluateAll's, so the results are the same.
 template <class Lanes>
-VELMO_LANES_INLINE void evaluateFromValues(const MorphAnchor* anchors, std::size_t anchorCount,
-                                           const double (&affine)[2][3], const double* values, double* xs,
-                                           double* ys, std::size_t count, double* bentX, double* bentY)
+VELMO_LANES_INLINE void evaluateFromValues(const ValuePass& p)
 {
     using Real = typename Lanes::Real;
+    const std::size_t count = p.count;
     for (std::size_t v = 0; v < count; ++v)
-        bentX[v] = bentY[v] = 0.0;
+        p.bentX[v] = p.bentY[v] = 0.0;
     constexpr std::size_t group = 4;
-    std::size_t a = 0;
-    for (; a + group <= anchorCount; a += group)
-        addBends<Lanes, group>(anchors + a, values + a * count, count, bentX, bentY);
-    for (; a < anchorCount; ++a)
-        addBends<Lanes, 1>(anchors + a, values + a * count, count, bentX, bentY);
+    for (std::size_t a = 0; a < p.anchorCount; a += group) {
+        const std::size_t end = std::min(a + group, p.anchorCount);
+        for (std::size_t g = a; p.fill != nullptr && g < end; ++g)
+            kernelBlocks<Lanes>(p.xs, p.ys, count, p.anchors[g].originX, p.anchors[g].originY, p.fill + g * count);
+        if (end - a == group)
+            addBends<Lanes, group>(p.anchors + a, p.values + a * count, count, p.bentX, p.bentY);
+        else
+            for (std::size_t g = a; g < end; ++g)
+                addBends<Lanes, 1>(p.anchors + g, p.values + g * count, count, p.bentX, p.bentY);
+    }
+    const double* affineX = p.affine[0];
+    const double* affineY = p.affine[1];
     for (std::size_t v = 0; v < count; v += Lanes::width) {
         Real x, y, bx, by;
-        load<Lanes>(x, xs + v);
-        load<Lanes>(y, ys + v);
-        load<Lanes>(bx, bentX + v);
-        load<Lanes>(by, bentY + v);
-        store<Lanes>(xs + v, x + affine[0][0] + affine[0][1] * x + affine[0][2] * y + bx);
-        store<Lanes>(ys + v, y + affine[1][0] + affine[1][1] * y + affine[1][2] * x + by);
+        load<Lanes>(x, p.xs + v);
+        load<Lanes>(y, p.ys + v);
+        load<Lanes>(bx, p.bentX + v);
+        load<Lanes>(by, p.bentY + v);
+        store<Lanes>(p.xs + v, x + affineX[0] + affineX[1] * x + affineX[2] * y + bx);
+        store<Lanes>(p.ys + v, y + affineY[0] + affineY[1] * y + affineY[2] * x + by);
     }
 }
 
-void fromValuesSse2(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
-                    const double* values, double* xs, double* ys, std::size_t count, double* bentX, double* bentY)
-{
-    evaluateFromValues<Sse2>(anchors, anchorCount, affine, values, xs, ys, count, bentX, bentY);
-}
+void fromValuesSse2(const ValuePass& pass) { evaluateFromValues<Sse2>(pass); }
 
-__attribute__((target("fma"), flatten)) void fromValuesFma2(const MorphAnchor* anchors, std::size_t anchorCount,
-                                                            const double (&affine)[2][3], const double* values,
-                                                            double* xs, double* ys, std::size_t count,
-                                                            double* bentX, double* bentY)
-{
-    evaluateFromValues<Fma2>(anchors, anchorCount, affine, values, xs, ys, count, bentX, bentY);
-}
+__attribute__((target("fma"), flatten)) void fromValuesFma2(const ValuePass& pass) { evaluateFromValues<Fma2>(pass); }
 
-__attribute__((target("avx2,fma"), flatten)) void fromValuesFma4(const MorphAnchor* anchors,
-                                                                 std::size_t anchorCount,
-                                                                 const double (&affine)[2][3],
-                                                                 const double* values, double* xs, double* ys,
-                                                                 std::size_t count, double* bentX, double* bentY)
+__attribute__((target("avx2,fma"), flatten)) void fromValuesFma4(const ValuePass& pass)
 {
-    evaluateFromValues<Fma4>(anchors, anchorCount, affine, values, xs, ys, count, bentX, bentY);
-}
-
-template <class Lanes>
-VELMO_LANES_INLINE void kernelBlock(const double* xs, const double* ys, double x, double y, double* out)
-{
-    typename Lanes::Real dx, dy, u;
-    load<Lanes>(dx, xs);
-    load<Lanes>(dy, ys);
-    dx -= x;
-    dy -= y;
-    twiceKernel<Lanes>(Lanes::mulAdd(dx, dx, dy * dy), u);
-    u *= 0.5;
-    store<Lanes>(out, u);
-}
-
-template <class Lanes>
-VELMO_LANES_INLINE void kernelBlocks(const double* xs, const double* ys, std::size_t count, double x, double y,
-                                     double* out)
-{
-    std::size_t j = 0;
-    for (; j + Lanes::width <= count; j += Lanes::width)
-        kernelBlock<Lanes>(xs + j, ys + j, x, y, out + j);
-    if (j < count) {
-        double tailX[Lanes::width] = {};
-        double tailY[Lanes::width] = {};
-        double tail[Lanes::width];
-        std::memcpy(tailX, xs + j, (count - j) * sizeof(double));
-        std::memcpy(tailY, ys + j, (count - j) * sizeof(double));
-        kernelBlock<Lanes>(tailX, tailY, x, y, tail);
-        std::memcpy(out + j, tail, (count - j) * sizeof(double));
-    }
+    evaluateFromValues<Fma4>(pass);
 }
 
 void kernelRowSse2(const double* xs, const double* ys, std::size_t count, double x, double y, double* out)
@@ -601,16 +611,33 @@ void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const d
     }
 }
 
+namespace {
+
+void evaluateWithValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                        const double* values, double* fill, double* xs, double* ys, std::size_t count)
+{
+    std::vector<double> bentX(count), bentY(count);
+    const ValuePass pass = {anchors, anchorCount, affine, values, fill, xs, ys, count, bentX.data(), bentY.data()};
+    switch (splineCode()) {
+    case SplineCode::fma4:
+        return fromValuesFma4(pass);
+    case SplineCode::fma2:
+        return fromValuesFma2(pass);
+    case SplineCode::sse2:
+        return fromValuesSse2(pass);
+    }
+}
+
+} // namespace
+
 void evaluateSplineFromValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
                               const double* values, double* xs, double* ys, std::size_t count)
 {
-    std::vector<double> bentX(count), bentY(count);
-    switch (splineCode()) {
-    case SplineCode::fma4:
-        return fromValuesFma4(anchors, anchorCount, affine, values, xs, ys, count, bentX.data(), bentY.data());
-    case SplineCode::fma2:
-        return fromValuesFma2(anchors, anchorCount, affine, values, xs, ys, count, bentX.data(), bentY.data());
-    case SplineCode::sse2:
-        return fromValuesSse2(anchors, anchorCount, affine, values, xs, ys, count, bentX.data(), bentY.data());
-    }
+    evaluateWithValues(anchors, anchorCount, affine, values, nullptr, xs, ys, count);
+}
+
+void evaluateSplineKeepingValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                                 double* values, double* xs, double* ys, std::size_t count)
+{
+    evaluateWithValues(anchors, anchorCount, affine, values, values, xs, ys, count);
 }

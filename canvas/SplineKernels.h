@@ -52,3 +52,6 @@ void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const
 //! The result is the same as evaluateSpline's.
 void evaluateSplineFromValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
                               const double* values, double* xs, double* ys, std::size_t count);
+//! evaluateSplineFromValues that first writes the values, as kernelRow would.
+void evaluateSplineKeepingValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                                 double* values, double* xs, double* ys, std::size_t count);
