@@ -78,16 +78,22 @@ void dragStep(benchmark::State& state)
     }
 }
 
-template <class Morpher>
+// The mesh morphed again with nothing changed, as on every step of a
+// destination drag (the morpher keeps what depends on the origins and the
+// vertices only); with newPlane, alternately one of two planes a little apart,
+// so nothing kept can be reused.
+template <class Morpher, bool newPlane>
 void mesh(benchmark::State& state)
 {
     Morpher morpher;
     morpher.load(randomAnchors(static_cast<int>(state.range(0))));
-    MorphablePlane source;
-    buildUnitPlane(source);
+    MorphablePlane sources[2];
+    buildUnitPlane(sources[0]);
+    sources[1].rebuild(irr::core::rectf(-0.49f, -0.5f, 0.51f, 0.5f), irr::core::dimension2du(48, 48));
     MorphablePlane morphed;
+    int step = 0;
     for (auto _ : state) {
-        morpher.applyToMesh(source, morphed);
+        morpher.applyToMesh(sources[newPlane ? step++ % 2 : 0], morphed);
         benchmark::DoNotOptimize(morphed.vertices_[0].Pos.X);
     }
 }
@@ -150,6 +156,8 @@ BENCHMARK_TEMPLATE(dragStep, ReferenceMorpher, false)->Name("Before/destinationD
 BENCHMARK_TEMPLATE(dragStep, ThinPlateSplineMorpher, false)->Name("Now/destinationDrag")->Apply(anchorCounts);
 BENCHMARK_TEMPLATE(dragStep, ReferenceMorpher, true)->Name("Before/originDrag")->Apply(anchorCounts);
 BENCHMARK_TEMPLATE(dragStep, ThinPlateSplineMorpher, true)->Name("Now/originDrag")->Apply(anchorCounts);
-BENCHMARK_TEMPLATE(mesh, ReferenceMorpher)->Name("Before/mesh")->Apply(anchorCounts);
-BENCHMARK_TEMPLATE(mesh, ThinPlateSplineMorpher)->Name("Now/mesh")->Apply(anchorCounts);
+BENCHMARK_TEMPLATE(mesh, ReferenceMorpher, false)->Name("Before/mesh")->Apply(anchorCounts);
+BENCHMARK_TEMPLATE(mesh, ThinPlateSplineMorpher, false)->Name("Now/mesh")->Apply(anchorCounts);
+BENCHMARK_TEMPLATE(mesh, ReferenceMorpher, true)->Name("Before/meshNewPlane")->Apply(anchorCounts);
+BENCHMARK_TEMPLATE(mesh, ThinPlateSplineMorpher, true)->Name("Now/meshNewPlane")->Apply(anchorCounts);
 BENCHMARK(deviation)->Apply(anchorCounts)->Iterations(1);

@@ -2,11 +2,13 @@
 
 #include "canvas/ThinPlateSplineMorpher.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <immintrin.h>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -261,6 +263,95 @@ VELMO_LANES_INLINE void kernelBlocks(const double* xs, const double* ys, std::si
         kernelBlock<Lanes>(tailX, tailY, x, y, tail);
         std::memcpy(out + j, tail, (count - j) * sizeof(double));
     }
+}
+
+//! The bends of `group` anchors, from their kernel values, added in anchor
+//! order to every point's sums.
+template <class Lanes, std::size_t group>
+VELMO_LANES_INLINE void addBends(const MorphAnchor* anchors, const double* values, std::size_t count,
+                                 double* bentX, double* bentY)
+{
+    using Real = typename Lanes::Real;
+    Real weightX[group], weightY[group];
+    for (std::size_t g = 0; g < group; ++g) {
+        for (std::size_t lane = 0; lane < Lanes::width; ++lane) {
+            weightX[g][lane] = anchors[g].weightX;
+            weightY[g][lane] = anchors[g].weightY;
+        }
+    }
+    for (std::size_t v = 0; v < count; v += Lanes::width) {
+        Real x, y;
+        load<Lanes>(x, bentX + v);
+        load<Lanes>(y, bentY + v);
+#pragma GCC unroll 4
+        for (std::size_t g = 0; g < group; ++g) {
+            Real u;
+            load<Lanes>(u, values + g * count + v);
+            x = Lanes::mulAdd(weightX[g], u, x);
+            y = Lanes::mulAdd(weightY[g], u, y);
+        }
+        store<Lanes>(bentX + v, x);
+        store<Lanes>(bentY + v, y);
+    }
+}
+
+//! One spline evaluation from kernel values U (not 2 U): values + a * count
+//! holds anchor a's for the count points; fill, when not null, is values, to
+//! be written first. bentX and bentY are scratch space of count doubles.
+struct ValuePass {
+    const MorphAnchor* anchors;
+    std::size_t anchorCount;
+    const double (*affine)[3];
+    const double* values;
+    double* fill;
+    double* xs;
+    double* ys;
+    std::size_t count;
+    double* bentX;
+    double* bentY;
+};
+
+//! evaluateAll for a ValuePass, with the values written group by group while
+//! they are at hand when filling: the same sums in the same order, each half
+//! of evaluateAll's, so the results are the same.
+template <class Lanes>
+VELMO_LANES_INLINE void evaluateFromValues(const ValuePass& p)
+{
+    using Real = typename Lanes::Real;
+    const std::size_t count = p.count;
+    for (std::size_t v = 0; v < count; ++v)
+        p.bentX[v] = p.bentY[v] = 0.0;
+    constexpr std::size_t group = 4;
+    for (std::size_t a = 0; a < p.anchorCount; a += group) {
+        const std::size_t end = std::min(a + group, p.anchorCount);
+        for (std::size_t g = a; p.fill != nullptr && g < end; ++g)
+            kernelBlocks<Lanes>(p.xs, p.ys, count, p.anchors[g].originX, p.anchors[g].originY, p.fill + g * count);
+        if (end - a == group)
+            addBends<Lanes, group>(p.anchors + a, p.values + a * count, count, p.bentX, p.bentY);
+        else
+            for (std::size_t g = a; g < end; ++g)
+                addBends<Lanes, 1>(p.anchors + g, p.values + g * count, count, p.bentX, p.bentY);
+    }
+    const double* affineX = p.affine[0];
+    const double* affineY = p.affine[1];
+    for (std::size_t v = 0; v < count; v += Lanes::width) {
+        Real x, y, bx, by;
+        load<Lanes>(x, p.xs + v);
+        load<Lanes>(y, p.ys + v);
+        load<Lanes>(bx, p.bentX + v);
+        load<Lanes>(by, p.bentY + v);
+        store<Lanes>(p.xs + v, x + affineX[0] + affineX[1] * x + affineX[2] * y + bx);
+        store<Lanes>(p.ys + v, y + affineY[0] + affineY[1] * y + affineY[2] * x + by);
+    }
+}
+
+void fromValuesSse2(const ValuePass& pass) { evaluateFromValues<Sse2>(pass); }
+
+__attribute__((target("fma"), flatten)) void fromValuesFma2(const ValuePass& pass) { evaluateFromValues<Fma2>(pass); }
+
+__attribute__((target("avx2,fma"), flatten)) void fromValuesFma4(const ValuePass& pass)
+{
+    evaluateFromValues<Fma4>(pass);
 }
 
 void kernelRowSse2(const double* xs, const double* ys, std::size_t count, double x, double y, double* out)
@@ -518,4 +609,35 @@ void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const d
     case SplineCode::sse2:
         return evaluateSse2(anchors, anchorCount, affine, xs, ys, count);
     }
+}
+
+namespace {
+
+void evaluateWithValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                        const double* values, double* fill, double* xs, double* ys, std::size_t count)
+{
+    std::vector<double> bentX(count), bentY(count);
+    const ValuePass pass = {anchors, anchorCount, affine, values, fill, xs, ys, count, bentX.data(), bentY.data()};
+    switch (splineCode()) {
+    case SplineCode::fma4:
+        return fromValuesFma4(pass);
+    case SplineCode::fma2:
+        return fromValuesFma2(pass);
+    case SplineCode::sse2:
+        return fromValuesSse2(pass);
+    }
+}
+
+} // namespace
+
+void evaluateSplineFromValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                              const double* values, double* xs, double* ys, std::size_t count)
+{
+    evaluateWithValues(anchors, anchorCount, affine, values, nullptr, xs, ys, count);
+}
+
+void evaluateSplineKeepingValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                                 double* values, double* xs, double* ys, std::size_t count)
+{
+    evaluateWithValues(anchors, anchorCount, affine, values, values, xs, ys, count);
 }

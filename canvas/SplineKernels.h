@@ -47,3 +47,11 @@ void evaluateSpline(const MorphAnchor* anchors, std::size_t anchorCount, const d
 //! evaluateSpline for one point, replaced by the spline value there.
 void evaluateSplineAt(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3], double& x,
                       double& y);
+//! evaluateSpline with the kernel values given: values + a * count holds, for
+//! each point, U between it and anchor a's origin, as kernelRow writes them.
+//! The result is the same as evaluateSpline's.
+void evaluateSplineFromValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                              const double* values, double* xs, double* ys, std::size_t count);
+//! evaluateSplineFromValues that first writes the values, as kernelRow would.
+void evaluateSplineKeepingValues(const MorphAnchor* anchors, std::size_t anchorCount, const double (&affine)[2][3],
+                                 double* values, double* xs, double* ys, std::size_t count);

@@ -187,7 +187,7 @@ void ThinPlateSplineMorpher::refine(const std::vector<double>& displacementX,
     std::vector<double> xs(padded, 0.0), ys(padded, 0.0);
     std::copy(system_.unitX().begin(), system_.unitX().end(), xs.begin());
     std::copy(system_.unitY().begin(), system_.unitY().end(), ys.begin());
-    evaluateSpline(unitAnchors_.data(), n, unitAffine_, xs.data(), ys.data(), padded);
+    originValues_.evaluate(unitAnchors_.data(), n, unitAffine_, xs.data(), ys.data(), padded);
     std::vector<double> missX(n), missY(n);
     for (std::size_t i = 0; i < n; ++i) {
         missX[i] = displacementX[i] - system_.scale() * (xs[i] - system_.unitX()[i]);
@@ -252,7 +252,7 @@ void ThinPlateSplineMorpher::applyToMesh(const MorphablePlane& source, Morphable
         unitY[v] = (destination.vertices_[static_cast<irr::u32>(v)].Pos.Y - centreY) / scale;
     }
     std::vector<double> xs = unitX, ys = unitY;
-    evaluateSpline(unitAnchors_.data(), unitAnchors_.size(), unitAffine_, xs.data(), ys.data(), padded);
+    meshValues_.evaluate(unitAnchors_.data(), unitAnchors_.size(), unitAffine_, xs.data(), ys.data(), padded);
     for (std::size_t v = 0; v < count; ++v) {
         irr::core::vector3df& position = destination.vertices_[static_cast<irr::u32>(v)].Pos;
         position.X = static_cast<float>(position.X + scale * (xs[v] - unitX[v]));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/KernelValueCache.h"
 #include "canvas/SplineSystem.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
@@ -63,7 +64,10 @@ public:
     Point morphPoint(const Point& p) const;
     //! Copies source's vertex and index lists into destination and moves each
     //! destination vertex's x and y through morphPoint; everything else of the
-    //! vertex stays. The caller rebuilds destination's mesh buffer.
+    //! vertex stays. The caller rebuilds destination's mesh buffer. Keeps the
+    //! kernel values of the vertices while they and the origins stay, so a
+    //! morph with new destinations only re-weights them; not to be called
+    //! on one morpher from two threads at once.
     void applyToMesh(const MorphablePlane& source, MorphablePlane& destination) const;
 
     const std::vector<MorphAnchor>& anchors() const { return anchors_; }
@@ -86,4 +90,6 @@ private:
     // The fit in the system's unit coordinates, which evaluation uses.
     std::vector<MorphAnchor> unitAnchors_;
     double unitAffine_[2][3] = {};
+    KernelValueCache originValues_; // the origins' own, for refine()
+    mutable KernelValueCache meshValues_;
 };

@@ -1,3 +1,4 @@
+#include "canvas/KernelValueCache.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/SplineKernels.h"
 #include "canvas/ThinPlateSplineMorpher.h"
@@ -707,4 +708,111 @@ TEST(ThinPlateSplineMorpher, EveryCodeMorphsAsTheSummedSpline)
         }
     }
     useSplineLanes(SplineLanes::widest);
+}
+
+TEST(KernelValueCache, EvaluatesAsTheSplineWhileItsInputsChange)
+{
+    // For every code, one cache through a sequence of changes; after each, the same as the spline evaluated afresh.
+    std::vector<MorphAnchor> anchors = randomAnchors(13, 5);
+    for (std::size_t a = 0; a < anchors.size(); ++a) {
+        anchors[a].weightX = 0.1 * (static_cast<double>(a) - 6.0);
+        anchors[a].weightY = 0.05 * static_cast<double>(a % 4);
+    }
+    const double affine[2][3] = {{0.01, 0.02, -0.03}, {-0.02, 0.01, 0.04}};
+    std::vector<double> xs, ys;
+    for (int v = 0; v < 24; ++v) {
+        xs.push_back(-0.6 + 0.05 * v);
+        ys.push_back(0.4 - 0.03 * v);
+    }
+    // Enough points that even three anchors' values pass the bound.
+    const std::size_t beyondBound = (KernelValueCache::maxBytes / sizeof(double) / 3 / splineBlock + 1) * splineBlock;
+    struct Step {
+        const char* name;
+        void (*change)(std::vector<MorphAnchor>&, std::vector<double>&, std::vector<double>&, std::size_t);
+        bool kept;
+    };
+    const Step steps[] = {
+        {"first", [](auto&, auto&, auto&, std::size_t) {}, true},
+        {"new weights", [](auto& a, auto&, auto&, std::size_t) { a[3].weightX += 0.5; }, true},
+        {"moved origin", [](auto& a, auto&, auto&, std::size_t) { a[7].originY += 0.08; }, true},
+        {"moved point", [](auto&, auto& x, auto&, std::size_t) { x[17] += 0.03; }, true},
+        {"more points", [](auto&, auto& x, auto& y, std::size_t) {
+             x.resize(x.size() + splineBlock, 0.2);
+             y.resize(y.size() + splineBlock, -0.1);
+         }, true},
+        {"fewer anchors", [](auto& a, auto&, auto&, std::size_t) { a.pop_back(); }, true},
+        {"beyond the bound", [](auto& a, auto& x, auto& y, std::size_t n) {
+             a.resize(3);
+             x.resize(n, 0.3);
+             y.resize(n, 0.2);
+         }, false},
+    };
+    const std::vector<MorphAnchor> firstAnchors = anchors;
+    const std::vector<double> firstX = xs, firstY = ys;
+    for (const LanesCase& lanes : laneCases) {
+        if (!canRun(lanes.lanes))
+            GTEST_SKIP() << "no AVX2 on this processor";
+        useSplineLanes(lanes.lanes);
+        anchors = firstAnchors;
+        xs = firstX;
+        ys = firstY;
+        KernelValueCache cache;
+        for (const Step& step : steps) {
+            step.change(anchors, xs, ys, beyondBound);
+            std::vector<double> gotX = xs, gotY = ys, expectedX = xs, expectedY = ys;
+            cache.evaluate(anchors.data(), anchors.size(), affine, gotX.data(), gotY.data(), xs.size());
+            evaluateSpline(anchors.data(), anchors.size(), affine, expectedX.data(), expectedY.data(), xs.size());
+            EXPECT_EQ(cache.holdsValues(), step.kept) << lanes.name << ", " << step.name;
+            for (std::size_t v = 0; v < xs.size(); ++v) {
+                ASSERT_EQ(gotX[v], expectedX[v]) << lanes.name << ", " << step.name << ", point " << v;
+                ASSERT_EQ(gotY[v], expectedY[v]) << lanes.name << ", " << step.name << ", point " << v;
+            }
+        }
+    }
+    useSplineLanes(SplineLanes::widest);
+}
+
+TEST(ThinPlateSplineMorpher, MeshFollowsMovedOriginsAndNewPlanes)
+{
+    // One morpher and plane through the changes a canvas makes; after each, every
+    // vertex as the point morph puts it and every origin on its destination.
+    std::vector<MorphAnchor> anchors = randomAnchors(40, 8);
+    MorphablePlane source;
+    source.rebuild(irr::core::rectf(-0.5f, -0.5f, 0.5f, 0.5f), irr::core::dimension2du(12, 12));
+    struct Step {
+        const char* name;
+        void (*change)(std::vector<MorphAnchor>&, MorphablePlane&);
+    };
+    const Step steps[] = {
+        {"first", [](auto&, auto&) {}},
+        {"moved destination", [](auto& a, auto&) { a[4].destX += 0.05; }},
+        {"moved origin", [](auto& a, auto&) { a[9].originX -= 0.07; }},
+        {"new resolution",
+         [](auto&, MorphablePlane& p) {
+             p.rebuild(irr::core::rectf(-0.5f, -0.5f, 0.5f, 0.5f), irr::core::dimension2du(16, 12));
+         }},
+        {"moved plane",
+         [](auto&, MorphablePlane& p) {
+             p.rebuild(irr::core::rectf(-0.4f, -0.5f, 0.6f, 0.5f), irr::core::dimension2du(16, 12));
+         }},
+    };
+    ThinPlateSplineMorpher morpher;
+    MorphablePlane morphed;
+    for (const Step& step : steps) {
+        step.change(anchors, source);
+        morpher.load(anchors);
+        morpher.applyToMesh(source, morphed);
+        ASSERT_EQ(morphed.vertices_.size(), source.vertices_.size()) << step.name;
+        for (irr::u32 v = 0; v < source.vertices_.size(); ++v) {
+            const irr::core::vector3df& from = source.vertices_[v].Pos;
+            const Point expected = morpher.morphPoint(Point(from.X, from.Y));
+            ASSERT_EQ(morphed.vertices_[v].Pos.X, static_cast<float>(expected.X)) << step.name << ", vertex " << v;
+            ASSERT_EQ(morphed.vertices_[v].Pos.Y, static_cast<float>(expected.Y)) << step.name << ", vertex " << v;
+        }
+        for (const MorphAnchor& a : anchors) {
+            const Point got = morpher.morphPoint(Point(a.originX, a.originY));
+            ASSERT_NEAR(got.X, a.destX, 1e-9) << step.name;
+            ASSERT_NEAR(got.Y, a.destY, 1e-9) << step.name;
+        }
+    }
 }
