@@ -28,8 +28,9 @@ done
 [ "$(colour_pixels "$out/start.png" 36x36+4+98 '#2e9e4f')" -ge 150 ] || fail "no map-pin icon on button 900"
 [ "$(colour_pixels "$out/start.png" 36x36+84+98 '#1f5e8c')" -ge 80 ] || fail "no grid icon on button 902"
 [ "$(colour_pixels "$out/start.png" 36x36+44+198 '#d63a32')" -ge 150 ] || fail "no delete icon on button 905"
-[ "$(pixel "$out/start.png" 60 10)" != "646464" ] || fail "no menu bar"
-[ "$(pixel "$out/start.png" 60 16)" != "646464" ] || fail "no menu bar"
+# The menu bar runs across the whole window: no background shows along it.
+bare=$(colour_pixels "$out/start.png" 1280x1+0+2 '#646464') # above the titles' glyphs
+[ "$bare" -eq 0 ] || fail "the menu bar leaves $bare pixels of its row bare"
 
 view=1000x800+200+120
 # カンバス → 追加 (the first item of the fifth menu)
