@@ -3,8 +3,8 @@
 # point-marker edit type, property tool, a click on the "Station" marker (image
 # pixel 447, 185 from the top) opens the dialog right of the toolbar. A typed x
 # and Apply moves the marker on screen and keeps the dialog; Apply-and-close
-# moves it and hides the dialog; Close hides it and moves nothing. 別名で保存
-# then writes the position the screen shows.
+# moves it and hides the dialog; Close and a change of edit type hide it and
+# move nothing. 別名で保存 then writes the position the screen shows.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -88,6 +88,16 @@ still_shot closed
 saved_as "$out/closed.xml" "after Close"
 [ "$(saved_station_x "$out/closed.xml")" = 540 ] ||
   fail "after Close the saved marker is at image x \"$(saved_station_x "$out/closed.xml")\", not 540"
+
+# A change of edit type hides the dialog without applying.
+open_dialog 540 open3
+type_x 600
+xdotool mousemove 22 156 click 1    # edit type: canvas (505)
+dialog_shown no switched
+xdotool mousemove 22 116 click 1    # back to the point markers, to see them
+xdotool mousemove 640 1000
+still_shot after
+[ "$(marker_at 540 after)" -ge 40 ] && [ "$(marker_at 600 after)" -lt 5 ] || fail "the edit-type change applied the dialog"
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
