@@ -219,7 +219,8 @@ struct PropertyToolFocusedSt : boost::statechart::simple_state<PropertyToolFocus
 };
 
 //! The dialog is shown on entry and hidden on exit. When the node it edits
-//! is destroyed (New, Open), the next focus event or Apply closes it.
+//! is destroyed (New, Open), the next focus event or Apply closes it. Close
+//! and Apply act only when they carry the shown dialog's id.
 struct PropertyToolModalDialogSt : boost::statechart::state<PropertyToolModalDialogSt, PropertyToolSt> {
     using reactions = boost::mpl::list<
         boost::statechart::custom_reaction<tev::EvDialogClose>, boost::statechart::custom_reaction<tev::EvDialogApply>,
@@ -237,6 +238,9 @@ struct PropertyToolModalDialogSt : boost::statechart::state<PropertyToolModalDia
     boost::statechart::result react(const iev::EvKeyInput& event);
 
 private:
+    //! True when the event comes from the dialog this state shows: a button
+    //! event of any other dialog changes nothing.
+    bool fromOpenDialog(std::int64_t dialogId);
     //! Leaves the dialog of a node that no longer exists.
     boost::statechart::result closeOrphanedDialog();
 };

@@ -450,15 +450,25 @@ void PropertyToolModalDialogSt::exit()
         proxy->hide_();
 }
 
-sc::result PropertyToolModalDialogSt::react(const tev::EvDialogClose&)
+bool PropertyToolModalDialogSt::fromOpenDialog(std::int64_t dialogId)
 {
+    const std::shared_ptr<PropertyToolDialogProxy>& proxy = context<PropertyToolSt>().proxy_;
+    return proxy && proxy->query_() == dialogId;
+}
+
+sc::result PropertyToolModalDialogSt::react(const tev::EvDialogClose& event)
+{
+    if (!fromOpenDialog(event.dialogId))
+        return discard_event(); // another dialog's button
     if (const std::shared_ptr<PropertyToolDialogProxy>& proxy = context<PropertyToolSt>().proxy_)
         proxy->hide_();
     return transit<PropertyToolLostFocusSt>();
 }
 
-sc::result PropertyToolModalDialogSt::react(const tev::EvDialogApply&)
+sc::result PropertyToolModalDialogSt::react(const tev::EvDialogApply& event)
 {
+    if (!fromOpenDialog(event.dialogId))
+        return discard_event();
     PropertyToolSt& tool = context<PropertyToolSt>();
     if (!tool.focusedAlive())
         return closeOrphanedDialog();

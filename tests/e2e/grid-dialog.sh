@@ -17,17 +17,6 @@ background=646464
 # (368, 260), image y counted down from the top.
 screen_x() { echo $((368 + $1 * 88 / 100)); }
 line_y=$((260 + 355 * 88 / 100)) # between the grid's middle and lower horizontal lines
-# dialog_shown <name>: polls until the dialog is shown (yes) or gone (no)
-dialog_shown() {
-  local want=$1 name=$2 now
-  for _ in $(seq 50); do
-    import -window root "$out/$name.png"
-    now=no; [ "$(pixel "$out/$name.png" 300 60)" != "$background" ] && now=yes
-    [ "$now" = "$want" ] && return 0
-    sleep 0.2
-  done
-  fail "$name: the dialog is not $([ "$want" = yes ] && echo shown || echo hidden)"
-}
 # line_at <image x> <shot>: the grid's ink (yellow, red while selected) in a
 # strip 5 wide around the line's place
 line_at() {

@@ -296,3 +296,17 @@ wait_file() {
   done
   return 1
 }
+
+# --- Property dialogs -------------------------------------------------------
+# dialog_shown <yes|no> <name>: polls until a property dialog right of the
+# toolbar is shown (yes) or gone (no), the last look kept as $out/<name>.png
+dialog_shown() {
+  local want=$1 name=$2 now
+  for _ in $(seq 50); do
+    grab_screen "$out/$name.png"
+    now=no; [ "$(pixel "$out/$name.png" 300 60)" != 646464 ] && now=yes
+    [ "$now" = "$want" ] && return 0
+    sleep 0.2
+  done
+  fail "$name: the dialog is not $([ "$want" = yes ] && echo shown || echo hidden)"
+}

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The main window under X, used as a user does: the Japanese menu bar drawn in
 # the GUI font, the toolbar window with its icons at the left below it,
-# "カンバス" → "追加" adds a canvas to the view, a display-mode button changes
-# what the canvas shows, and "表示" → "デバッグ" → "ログ" shows the log pane
-# with the lines logged from then on.
+# "カンバス" → "追加" adds a canvas to the view, a display-mode button shows
+# pressed (what each mode shows is proven on the example in display-modes.sh),
+# and "表示" → "デバッグ" → "ログ" shows the log pane with the lines logged from
+# then on, which no longer reach the console; chosen again it hides the pane
+# and the console has them again.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -26,8 +28,9 @@ done
 [ "$(colour_pixels "$out/start.png" 36x36+4+98 '#2e9e4f')" -ge 150 ] || fail "no map-pin icon on button 900"
 [ "$(colour_pixels "$out/start.png" 36x36+84+98 '#1f5e8c')" -ge 80 ] || fail "no grid icon on button 902"
 [ "$(colour_pixels "$out/start.png" 36x36+44+198 '#d63a32')" -ge 150 ] || fail "no delete icon on button 905"
-[ "$(pixel "$out/start.png" 60 10)" != "646464" ] || fail "no menu bar"
-[ "$(pixel "$out/start.png" 60 16)" != "646464" ] || fail "no menu bar"
+# The menu bar runs across the whole window: no background shows along it.
+bare=$(colour_pixels "$out/start.png" 1280x1+0+2 '#646464') # above the titles' glyphs
+[ "$bare" -eq 0 ] || fail "the menu bar leaves $bare pixels of its row bare"
 
 view=1000x800+200+120
 # カンバス → 追加 (the first item of the fifth menu)
@@ -37,19 +40,16 @@ still_shot canvas
 added=$(changed_pixels "$out/start.png" "$out/canvas.png" $view)
 [ "$added" -ge 2000 ] || fail "no canvas appeared in the view ($added pixels changed)"
 
-# Display mode "target" (314): the canvas shows another plane.
+# Display mode "target" (314): the button shows pressed.
 xdotool mousemove 62 276 click 1
-wait_frames
-wait_change target "$out/canvas.png" $view 1 # another plane on the canvas
+mode_pressed() { screen target; [ "$(colour_pixels "$out/target.png" 36x36+44+258 '#ffd84a')" -ge 100 ]; }
+wait_for 30 "button 314 shown pressed" mode_pressed
 still_shot target
-[ "$(colour_pixels "$out/target.png" 36x36+44+258 '#ffd84a')" -ge 100 ] || fail "button 314 not shown pressed"
-changed=$(changed_pixels "$out/canvas.png" "$out/target.png" $view)
-[ "$changed" -ge 1 ] || fail "the display-mode button changed nothing on the canvas"
 
 # 表示 → デバッグ → ログ
 choose_submenu_item $MENU_VIEW 1 "$(($(title_left $MENU_VIEW) + 116))"
 screen logmenu
-# Property tool on the canvas: a press there logs that the canvas has no dialog yet.
+# Property tool on the canvas: a press there opens its dialog, which logs the canvas size.
 xdotool mousemove 102 218 click 1; wait_frames   # property tool (907)
 xdotool mousemove 22 138 click 1; wait_frames    # canvas edit type (505)
 read -r cx cy < <(convert "$out/target.png" -crop $view +repage -fill black -fuzz 2% -opaque '#ffffff' \
@@ -64,9 +64,20 @@ log_pane_line() {
          -format "%[fx:round(mean*w*h)]" info:)" -ge 40 ]
 }
 wait_for 30 "the log pane at the lower right with a captured line" log_pane_line
+size_line="canvas_size(100,100)"
+if grep -qF "$size_line" "$out/log"; then fail "the logged line went to the console, not the pane"; fi
+
+# Closed, the pane gives the lines back to the console: the same press logs there.
+hover_at 182 171
+xdotool click 1                                   # the dialog's Close
+dialog_shown no closed
+choose_submenu_item $MENU_VIEW 1 "$(($(title_left $MENU_VIEW) + 116))"
+wait_pixel nopane 1250 1000 646464
+hover_at "$cx" "$cy"
+xdotool click 1
+wait_for 30 "the press's line on the console once the pane is closed" grep -qF "$size_line" "$out/log"
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"
-grep -q "no property dialog" "$out/log" && fail "the logged line went to the console, not the pane"
 if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHOT_DIR/"; fi
-echo "PASS: titles ${titles[*]}; canvas $added pixels; display mode $changed pixels"
+echo "PASS: titles ${titles[*]}; canvas $added pixels"

@@ -651,6 +651,55 @@ TEST_F(PropertyToolDialogTest, ButtonsApplyOnceAndClose)
     }
 }
 
+TEST_F(PropertyToolDialogTest, ButtonEventsReachOnlyTheDialogThatSentThem)
+{
+    struct Nodes {
+        FakeCanvas canvas{{L"A"}, L"A", L"A"};
+        PointNode point;
+        GridNode grid{{v10, v20, h30}, {true, true, false}, {false, true, false}};
+        int writes() const { return canvas.size.writes + point.origin.writes + grid.lines.writes; }
+    };
+    struct Case {
+        const char* name;
+        const wchar_t* editType;
+        int window; // its buttons: + 1 Close, + 2 Apply
+        int field;
+        const wchar_t* typed;
+        FakeNode& (*node)(Nodes&);
+    };
+    const Case cases[] = {
+        {"canvas", L"canvas", 7300, 7312, L"640", [](Nodes& n) -> FakeNode& { return n.canvas.node; }},
+        {"point", L"origin", 7400, 7411, L"-12.5", [](Nodes& n) -> FakeNode& { return n.point.node; }},
+        {"grid", L"gmarker", 7500, 7511, L"50", [](Nodes& n) -> FakeNode& { return n.grid.node; }},
+    };
+    const std::int64_t ids[] = {dialogs_->canvas->dialogId(), dialogs_->point->dialogId(), dialogs_->grid->dialogId()};
+    for (int own = 0; own < 3; ++own) {
+        const Case& c = cases[own];
+        Nodes nodes;
+        post(tev::EvSelectTargetType(c.editType));
+        open(c.node(nodes));
+        ASSERT_TRUE(in<PropertyToolModalDialogSt>()) << c.name;
+        ASSERT_TRUE(find(c.window)->isVisible()) << c.name;
+        type(c.field, c.typed);
+        for (int other = 0; other < 3; ++other) {
+            if (other != own) {
+                post(tev::EvDialogApply(ids[other]));
+                post(tev::EvDialogClose(ids[other]));
+            }
+        }
+        EXPECT_EQ(nodes.writes(), 0) << c.name << ": another dialog's Apply wrote";
+        EXPECT_TRUE(find(c.window)->isVisible()) << c.name << ": another dialog's Close hid it";
+
+        click(find(c.window + 2));
+        EXPECT_EQ(nodes.writes(), 1) << c.name << ": its own Apply";
+        click(find(c.window + 1));
+        EXPECT_FALSE(find(c.window)->isVisible()) << c.name << ": its own Close";
+        EXPECT_TRUE(in<PropertyToolLostFocusSt>()) << c.name;
+        post(tev::EvGoDefaultTool());
+        post(tev::EvGoPropertyTool());
+    }
+}
+
 TEST_F(PropertyToolDialogTest, ADestroyedNodeClosesItsDialog)
 {
     struct Case {

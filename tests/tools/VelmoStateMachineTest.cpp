@@ -139,7 +139,7 @@ private:
     NamedHook namedHook_{this};
 };
 
-// A property dialog that records the proxy's calls, naming the node they reach.
+// A property dialog (id 1) that records the proxy's calls, naming the node they reach.
 struct TestDialog : DispatchableParam<TestDialog> {
     TestDialog(Trace& t, std::function<std::string(NamedAccessorAccessor&)> nodeName)
         : trace(t)
@@ -163,6 +163,8 @@ void bindTestDialog(PropertyToolDialogProxy* proxy, TestDialog* dialog)
     dialog->connections.add(proxy->hide_.connect([dialog] { dialog->trace.push_back("dialog.hide"); }));
     dialog->connections.add(proxy->show_.connect([dialog] { dialog->trace.push_back("dialog.show"); }));
     dialog->connections.add(proxy->prepare_.connect(withNode("prepare")));
+    // The id that the sequences' "apply" and "close" carry.
+    dialog->connections.add(proxy->query_.connect([] { return std::int64_t{1}; }));
 }
 
 const StaticBridge<PropertyToolDialogProxy, TestDialog> registerTestDialog(&bindTestDialog);
