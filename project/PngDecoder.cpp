@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace images {
@@ -20,7 +21,25 @@ struct PngJob {
     Image* image;
     std::string* why;
     char message[200];
+    std::size_t refusedBytes; //!< an allocation refused by boundedMalloc
 };
+
+// libpng sizes a chunk's buffer by the length the chunk declares. No buffer
+// it needs here outgrows the file by more than a few rows, so a larger one
+// comes from a length the file cannot back.
+constexpr std::size_t allocationSlack = 4u << 20;
+
+png_voidp boundedMalloc(png_structp png, png_alloc_size_t bytes)
+{
+    auto* job = static_cast<PngJob*>(png_get_mem_ptr(png));
+    if (bytes > job->size + allocationSlack) {
+        job->refusedBytes = bytes;
+        return nullptr;
+    }
+    return std::malloc(bytes);
+}
+
+void freeMemory(png_structp, png_voidp memory) { std::free(memory); }
 
 void onError(png_structp png, png_const_charp message)
 {
@@ -45,7 +64,9 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 bool run(PngJob& job, png_structp png, png_infop info)
 {
     if (setjmp(png_jmpbuf(png))) {
-        *job.why = std::string("its PNG data is damaged (") + job.message + ")";
+        *job.why = job.refusedBytes ? "its PNG data declares a block of " + std::to_string(job.refusedBytes) +
+                                          " bytes, more than the file holds"
+                                    : std::string("its PNG data is damaged (") + job.message + ")";
         return false;
     }
     png_set_user_limits(png, job.limits->maxSide, job.limits->maxSide);
@@ -112,8 +133,9 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Image& image, std::st
         if (!why.empty())
             return false;
     }
-    PngJob job{data, size, 0, &limits, &image, &why, {}};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, onError, onWarning);
+    PngJob job{data, size, 0, &limits, &image, &why, {}, 0};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, onError, onWarning, &job, boundedMalloc,
+                                               freeMemory);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
