@@ -14,8 +14,6 @@
 namespace fs = boost::filesystem;
 using boost::system::error_code;
 
-namespace {
-
 bool isRegularFile(const fs::path& path)
 {
     error_code error;
@@ -27,6 +25,8 @@ bool isDirectory(const fs::path& path)
     error_code error;
     return fs::is_directory(path, error);
 }
+
+namespace {
 
 //! True when anything, even a dangling link, has that name.
 bool nameTaken(const fs::path& path)

@@ -46,18 +46,6 @@ std::wstring setting(const wchar_t* key)
 
 void setSetting(const wchar_t* key, const std::wstring& value) { PropertyStore::instance().setString(key, value); }
 
-bool isRegularFile(const fs::path& path)
-{
-    error_code error;
-    return fs::is_regular_file(path, error);
-}
-
-bool isDirectory(const fs::path& path)
-{
-    error_code error;
-    return fs::is_directory(path, error);
-}
-
 fs::path prompt(bool open, const wchar_t* description, const wchar_t* pattern)
 {
     return PathPicker::instance().prompt(open, description, pattern);
