@@ -18,6 +18,11 @@ const irr::core::position2di& anchorOf(std::size_t index, const drawing::BoardAn
     return anchors.upperRight;
 }
 
+bool sameAnchors(const drawing::BoardAnchors& a, const drawing::BoardAnchors& b)
+{
+    return a.top == b.top && a.lowerLeft == b.lowerLeft && a.upperRight == b.upperRight && a.right == b.right;
+}
+
 } // namespace
 
 const std::vector<drawing::BoardText>& BoardLayoutCache::place(const InformatinBoard& board,
@@ -28,14 +33,18 @@ const std::vector<drawing::BoardText>& BoardLayoutCache::place(const InformatinB
         const irr::core::position2di origin(0, 0);
         atOrigin_ = drawing::layoutBoard(board, font, drawing::BoardAnchors{origin, origin, origin});
         remember(board, font);
+        placedAt_.reset();
         ++layouts_;
     }
-    placed_ = atOrigin_;
-    for (std::size_t i = 0; i < placed_.size(); ++i)
-        placed_[i].rect += anchorOf(i, anchors);
+    if (!placedAt_ || !sameAnchors(*placedAt_, anchors)) {
+        placed_ = atOrigin_;
+        for (std::size_t i = 0; i < placed_.size(); ++i)
+            placed_[i].rect += anchorOf(i, anchors);
+        keepListOnScreen(anchors);
+        placedAt_ = anchors;
+    }
     for (std::size_t i = 0; i < 3 && i < placed_.size(); ++i)
         placed_[i].colour = drawing::captionColour(board.opacities_[i]);
-    keepListOnScreen(anchors);
     return placed_;
 }
 

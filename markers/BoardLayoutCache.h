@@ -4,14 +4,16 @@
 
 #include <irrString.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
 class InformatinBoard;
 
 //! An information board's texts laid out once per change of its text (or of
-//! the font) and only moved to the anchors each frame: measuring a long point
-//! list every frame is what costs. Owned by the board it serves.
+//! the font) and moved again only when the anchors move: measuring and
+//! copying a long point list every frame is what costs. Owned by the board
+//! it serves.
 class BoardLayoutCache {
 public:
     //! layoutBoard(board, font, anchors), laid out again only when the
@@ -38,5 +40,6 @@ private:
 
     std::vector<drawing::BoardText> atOrigin_; //!< laid out with every anchor at (0, 0)
     std::vector<drawing::BoardText> placed_;
+    std::optional<drawing::BoardAnchors> placedAt_; //!< what placed_ was placed at; none after a layout
     unsigned layouts_ = 0;
 };

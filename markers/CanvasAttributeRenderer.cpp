@@ -271,8 +271,14 @@ void CanvasAttributeRenderer::Visit(InformatinBoard& board)
         toScreen(vector2df(box.MinEdge.X, box.MinEdge.Y)),
         toScreen(vector2df(box.MaxEdge.X, box.MaxEdge.Y)),
     };
-    if (irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver())
-        anchors.right = static_cast<irr::s32>(driver->getScreenSize().Width) - 4; // clear of the edge
+    irr::video::IVideoDriver* driver = sceneManager_->getVideoDriver();
+    if (!driver)
+        return;
+    const irr::core::dimension2du screenSize = driver->getScreenSize();
+    anchors.right = static_cast<irr::s32>(screenSize.Width) - 4; // clear of the edge
+    // A long point list runs far past the screen: only what shows is drawn.
+    const irr::core::recti screen(irr::core::position2di(0, 0), screenSize);
     for (const drawing::BoardText& text : board.layout_.place(board, *font, anchors))
-        font->draw(text.text, text.rect, text.colour, false, false, nullptr);
+        if (text.rect.isRectCollided(screen))
+            font->draw(text.text, text.rect, text.colour, false, false, nullptr);
 }

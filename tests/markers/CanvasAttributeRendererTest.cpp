@@ -12,11 +12,17 @@
 #include "markers/SubGridMarker.h"
 #include "markers/SymbolCollection.h"
 
+#include <IGUIEnvironment.h>
+#include <IGUIFont.h>
+#include <IGUISkin.h>
 #include <IVideoDriver.h>
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <memory>
+#include <string>
+#include <vector>
 
 using irr::core::position2di;
 using irr::core::vector2df;
@@ -39,6 +45,32 @@ public:
     vector3df anchor_;
     position2di screen_{-1, -1};
     std::wstring text_;
+};
+
+//! 7 pixels a character, 16 high; remembers what it drew where.
+class RecordingFont : public irr::gui::IGUIFont {
+public:
+    void draw(const irr::core::stringw& text, const irr::core::rect<irr::s32>& position, irr::video::SColor,
+              bool, bool, const irr::core::rect<irr::s32>*) override
+    {
+        drawn.push_back({std::wstring(text.c_str()), position});
+    }
+    irr::core::dimension2d<irr::u32> getDimension(const wchar_t* text) const override
+    {
+        return {static_cast<irr::u32>(7 * std::wcslen(text)), 16};
+    }
+    irr::s32 getCharacterFromPos(const wchar_t*, irr::s32) const override { return -1; }
+    void setKerningWidth(irr::s32) override {}
+    void setKerningHeight(irr::s32) override {}
+    irr::s32 getKerningWidth(const wchar_t*, const wchar_t*) const override { return 0; }
+    irr::s32 getKerningHeight() const override { return 0; }
+    void setInvisibleCharacters(const wchar_t*) override {}
+
+    struct Drawn {
+        std::wstring text;
+        irr::core::recti rect;
+    };
+    std::vector<Drawn> drawn;
 };
 
 class AttributeRenderer : public OrthoScene {
@@ -152,4 +184,33 @@ TEST_F(AttributeRenderer, WithoutASceneManagerNothingIsDrawn)
     symbols.elements_.push_back(std::make_shared<RecordingLabel>());
     symbols.Accept(renderer);
     EXPECT_EQ(static_cast<RecordingLabel&>(*symbols.elements_[0]).screen_, position2di(-1, -1));
+}
+
+// A list of 200 points runs far below the 480-pixel screen: the rows on
+// screen are drawn, the rest are not sent to the font at all.
+TEST_F(AttributeRenderer, ABoardDrawsOnlyTheTextsOnScreen)
+{
+    RecordingFont* font = new RecordingFont;
+    device_->getGUIEnvironment()->getSkin()->setFont(font);
+    font->drop(); // the skin holds it
+
+    InformatinBoard board;
+    board.title_ = L"Size:1,2";
+    for (int i = 0; i < 200; ++i)
+        board.list_.emplace_back((std::to_wstring(i) + L". p").c_str(), (std::to_wstring(i) + L", 7").c_str());
+    CanvasAttributeRenderer renderer(scene_, irr::core::matrix4());
+    board.Accept(renderer);
+
+    const irr::core::recti screen(0, 0, 640, 480);
+    bool firstRowDrawn = false, lastRowDrawn = false;
+    for (const RecordingFont::Drawn& text : font->drawn) {
+        EXPECT_TRUE(text.rect.isRectCollided(screen)) << "drawn off screen: row \"" << std::string(text.text.begin(), text.text.end()) << "\"";
+        firstRowDrawn = firstRowDrawn || text.text == L"0. p";
+        lastRowDrawn = lastRowDrawn || text.text == L"199. p";
+    }
+    EXPECT_TRUE(firstRowDrawn);
+    EXPECT_FALSE(lastRowDrawn);
+    // Rows 16 pixels apart from y = 140 down: some twenty of the 200 show.
+    EXPECT_GT(font->drawn.size(), 20u);
+    EXPECT_LT(font->drawn.size(), 60u);
 }
