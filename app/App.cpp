@@ -8,6 +8,7 @@
 #include "platform/CurrentDirectory.h"
 #include "platform/ScreenImage.h"
 #include "platform/Singleton.h"
+#include "project/FileReplacer.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIFont.h>
@@ -15,12 +16,35 @@
 #include <IrrlichtDevice.h>
 #include <irrlicht.h>
 
-#include <boost/filesystem/operations.hpp>
-#include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <limits>
+#include <string>
 
 namespace {
 
 irr::gui::IGUIFont* fpsFont = nullptr; // owned by the GUI environment
+
+//! The image encoded as its file name's type says (png, jpg, bmp); empty when
+//! it cannot be. In memory, so that every write to the disk is checked.
+std::string encodeImage(irr::IrrlichtDevice& device, irr::video::IImage& image, const std::string& name)
+{
+    const irr::core::dimension2du size = image.getDimension();
+    const std::uint64_t room = std::uint64_t(size.Width) * size.Height * 4 + size.Height + (1u << 20);
+    if (room > std::uint64_t(std::numeric_limits<irr::s32>::max()))
+        return {};
+    std::string bytes(static_cast<std::size_t>(room), '\0');
+    irr::io::IWriteFile* file =
+        device.getFileSystem()->createMemoryWriteFile(&bytes[0], static_cast<irr::s32>(room), name.c_str());
+    if (!file)
+        return {};
+    const bool written = device.getVideoDriver()->writeImageToFile(&image, file, 0);
+    const long used = file->getPos();
+    file->drop();
+    if (!written || used <= 0)
+        return {};
+    bytes.resize(static_cast<std::size_t>(used));
+    return bytes;
+}
 
 } // namespace
 
@@ -87,21 +111,22 @@ bool App::writeScreenshot(const std::wstring& path)
     if (path.empty())
         return false;
     const std::string file = wideToNarrow(platform::nativePath(path));
-    irr::video::IVideoDriver* driver = device_->getVideoDriver();
-    irr::video::IImage* image = platform::captureScreenImage(driver);
+    irr::video::IImage* image = platform::captureScreenImage(device_->getVideoDriver());
     if (!image) {
         VELMO_LOG("RES", "CAPTURE FAILED (no screen image): " << file);
         return false;
     }
-    const bool written = driver->writeImageToFile(image, file.c_str(), 0);
+    const std::string bytes = encodeImage(*device_, *image, file);
     image->drop();
-    if (!written) {
-        boost::system::error_code ignored;
-        if (boost::filesystem::exists(file, ignored) && boost::filesystem::file_size(file, ignored) == 0)
-            boost::filesystem::remove(file, ignored);
-        VELMO_LOG("RES", "CAPTURE FAILED (cannot write): " << file);
+    if (bytes.empty()) {
+        VELMO_LOG("RES", "CAPTURE FAILED (cannot encode): " << file);
+        return false;
     }
-    return written;
+    // As every file Velmo writes: a failure leaves an earlier capture as it was.
+    const FileReplacer::Outcome outcome = FileReplacer().replace(file, bytes);
+    if (!outcome.written)
+        VELMO_LOG("RES", "CAPTURE FAILED (cannot write): " << file << ": " << outcome.failure);
+    return outcome.written;
 }
 
 void App::releaseDevice()

@@ -13,7 +13,13 @@
 
 #include <boost/filesystem.hpp>
 
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -21,6 +27,35 @@ int fail(const char* what)
 {
     std::fprintf(stderr, "FAIL: %s\n", what);
     return 1;
+}
+
+std::string contentOf(const boost::filesystem::path& file)
+{
+    std::ifstream in(file.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+//! A capture over an earlier one that cannot be written whole (files limited
+//! to 4 KiB, as a full disk would stop it) fails and leaves the earlier one.
+bool failedCaptureKeepsThePreviousFile(const boost::filesystem::path& file)
+{
+    const std::string before = contentOf(file);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit saved = limit;
+    limit.rlim_cur = 4096;
+    if (before.size() <= limit.rlim_cur || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    const bool written = App::instance().writeScreenshot(file.wstring());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    const bool kept = contentOf(file) == before;
+    if (written)
+        std::fprintf(stderr, "a capture cut at 4 KiB counted as written\n");
+    if (!kept)
+        std::fprintf(stderr, "the earlier capture was overwritten (%zu bytes, now %zu)\n", before.size(),
+                     contentOf(file).size());
+    return !written && kept && !boost::filesystem::exists(file.string() + ".save");
 }
 
 } // namespace
@@ -53,6 +88,8 @@ int main()
             ok = (image->getPixel(x, y).color & 0xffffff) == 0x646464;
     ok = ok && (image->getPixel(640, 512).color & 0xffffff) == 0x646464;
     image->drop();
+    if (ok && !failedCaptureKeepsThePreviousFile(file))
+        return fail("a failed capture did not leave the earlier one as it was");
     app.releaseDevice();
     boost::filesystem::remove(file);
     return ok ? 0 : fail("captured image is not the bare scene");
