@@ -50,12 +50,15 @@ public:
 
     //! A record for an image that could not be loaded (no texture, not among
     //! the names), so that whoever shows it keeps its name and path and a save
-    //! writes them back. Logged on "RES". While somebody holds it, its relative
-    //! path follows setProjectRoot. Made anew on each call; the registry only
-    //! watches it.
+    //! writes them back. While somebody holds it, its relative path follows
+    //! setProjectRoot. The live record of the same file when there is one,
+    //! else a new one, logged on "RES"; the registry only watches it.
     virtual std::shared_ptr<TextureProxy> keepMissing(const std::wstring& base, const std::wstring& path) = 0;
     //! The records of keepMissing that somebody still holds, oldest first.
     virtual std::vector<std::shared_ptr<TextureProxy>> missingImages() const = 0;
+    //! Holds keepMissing records as a loaded image that nothing uses is held:
+    //! a save lists them until removeUnused lets go of those nobody else holds.
+    virtual void holdMissing(const std::vector<std::shared_ptr<TextureProxy>>& records) = 0;
     //! Drops the records loaded after the first count (undoing loads whose
     //! users are gone); fires changed_ when it dropped any.
     virtual void removeLoadedAfter(std::size_t count) = 0;

@@ -125,6 +125,7 @@ void ImageSourceManagerImpl::releaseDevice()
     for (const auto& record : records_)
         record->texture = nullptr;
     records_.clear();
+    heldMissing_.clear();
     uniqueNames_.clear();
     sceneManager_ = nullptr;
 }
@@ -263,6 +264,9 @@ void ImageSourceManagerImpl::removeUnused()
     for (auto record = unused; record != records_.end(); ++record)
         released = releaseTexture(**record) || released;
     records_.erase(unused, records_.end());
+    heldMissing_.erase(std::remove_if(heldMissing_.begin(), heldMissing_.end(),
+                                      [](const auto& record) { return record.use_count() == 1; }),
+                       heldMissing_.end());
     if (released)
         returnFreedMemory();
     rebuildNames();
@@ -300,6 +304,9 @@ void ImageSourceManagerImpl::setProjectRoot(const std::wstring& root)
 std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wstring& base, const std::wstring& path)
 {
     const fs::path full = absoluteNormalPath(candidates(base, path).front());
+    for (const std::shared_ptr<TextureProxy>& kept : missingImages())
+        if (kept->full_path == wideFromPath(full))
+            return kept;
     auto record = std::make_shared<TextureProxy>();
     record->full_path = wideFromPath(full);
     record->relative_path = record->full_path;
@@ -322,6 +329,13 @@ std::vector<std::shared_ptr<TextureProxy>> ImageSourceManagerImpl::missingImages
         if (std::shared_ptr<TextureProxy> record = kept.lock())
             live.push_back(std::move(record));
     return live;
+}
+
+void ImageSourceManagerImpl::holdMissing(const std::vector<std::shared_ptr<TextureProxy>>& records)
+{
+    for (const std::shared_ptr<TextureProxy>& record : records)
+        if (record && std::find(heldMissing_.begin(), heldMissing_.end(), record) == heldMissing_.end())
+            heldMissing_.push_back(record);
 }
 
 void ImageSourceManagerImpl::removeLoadedAfter(std::size_t count)

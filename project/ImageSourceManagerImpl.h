@@ -20,6 +20,7 @@ public:
     void releaseDevice() override;
     std::shared_ptr<TextureProxy> keepMissing(const std::wstring& base, const std::wstring& path) override;
     std::vector<std::shared_ptr<TextureProxy>> missingImages() const override;
+    void holdMissing(const std::vector<std::shared_ptr<TextureProxy>>& records) override;
     void removeLoadedAfter(std::size_t count) override;
 
     //! shortName if no record uses it, else shortName + "_#" + a number one
@@ -41,6 +42,7 @@ private:
     irr::scene::ISceneManager* sceneManager_ = nullptr; // borrowed
     std::vector<std::wstring> uniqueNames_;
     std::vector<std::weak_ptr<TextureProxy>> missing_;
+    std::vector<std::shared_ptr<TextureProxy>> heldMissing_; //!< listed by a project, maybe used by none
 };
 
 //! The decimal number after the last "#" of name (the whole rest must

@@ -152,7 +152,7 @@ void collectProjectInfo(ProjectInfo& info)
     const ImageSourceManager& images = ImageSourceManager::instance();
     for (const std::wstring& name : images.imageNames())
         info.image_list.push_back(ImageInfo{name, images.pathOf(name)});
-    // Images a canvas names but that could not be loaded stay listed.
+    // Images a canvas or the file's list names but that could not be loaded stay listed.
     for (const std::shared_ptr<TextureProxy>& missing : images.missingImages()) {
         const auto listed = [&missing](const ImageInfo& image) { return image.path == missing->relative_path; };
         if (std::none_of(info.image_list.begin(), info.image_list.end(), listed))
@@ -167,14 +167,18 @@ void applyProjectInfo(const ProjectInfo& info)
     const std::vector<std::wstring> symbolsBefore = symbols.names();
     const std::size_t imagesBefore = images.imageNames().size();
     std::vector<std::shared_ptr<CanvasNode>> created;
+    std::vector<std::shared_ptr<TextureProxy>> listedMissing;
     try {
         // Every name the file uses is known before the labels take theirs, so
         // the symbol list refreshes once, not once per new name.
         symbols.addNames(namesUsedBy(info));
         for (const CanvasInfo& canvas : info.canvas_list)
             applyCanvas(canvas, info.project_dir, created);
+        // An image the list names but that cannot be loaded stays listed,
+        // as a loaded one no canvas uses would.
         for (const ImageInfo& image : info.image_list)
-            images.loadImage(info.project_dir, image.path);
+            if (!images.loadImage(info.project_dir, image.path))
+                listedMissing.push_back(images.keepMissing(info.project_dir, image.path));
     } catch (...) {
         // All or nothing: what this apply made goes, in the order that lets
         // each part go (the canvases hold their labels and images).
@@ -185,4 +189,5 @@ void applyProjectInfo(const ProjectInfo& info)
         images.removeLoadedAfter(imagesBefore);
         throw;
     }
+    images.holdMissing(listedMissing);
 }

@@ -526,4 +526,32 @@ TEST_F(FlashySerializerTest, MissingImagesKeepTheirNamesAndPathsThroughASave)
     EXPECT_EQ(firstCanvasText(L"target_image"), L"ref.png");
 }
 
+TEST_F(FlashySerializerTest, ListedImagesNoCanvasUsesStayListedUntilAReset)
+{
+    // The image list names spare.png besides the canvas's images.
+    writeImage(dir_ / "scan.png");
+    writeImage(dir_ / "spare.png");
+    canvasWithImages(40, 30, dir_ / "scan.png", dir_ / "scan.png");
+    ASSERT_TRUE(ImageSourceManager::instance().loadImage(wide(dir_), L"./spare.png"));
+    ASSERT_TRUE(serializer_.saveProject(wide(dir_ / "p.xml")));
+    ASSERT_NE(readBytes(dir_ / "p.xml").find("<path>./spare.png</path>"), std::string::npos);
+
+    // Opened where no image is, saved: spare.png is listed still, once.
+    fs::copy_file(dir_ / "p.xml", outside_ / "p.xml");
+    emptyRegistries();
+    printed([&] { ASSERT_TRUE(serializer_.loadProject(wide(outside_ / "p.xml"))); });
+    ASSERT_TRUE(serializer_.saveProject(wide(outside_ / "saved.xml")));
+    const std::string saved = readBytes(outside_ / "saved.xml");
+    const std::string spare = "<path>./spare.png</path>";
+    ASSERT_NE(saved.find(spare), std::string::npos) << saved;
+    EXPECT_EQ(saved.find(spare), saved.rfind(spare)) << saved;
+
+    // A reset lets go of what no canvas uses, as it does for loaded images.
+    ImageSourceManager::instance().removeUnused();
+    ASSERT_TRUE(serializer_.saveProject(wide(outside_ / "reset.xml")));
+    const std::string reset = readBytes(outside_ / "reset.xml");
+    EXPECT_EQ(reset.find(spare), std::string::npos) << reset;
+    EXPECT_NE(reset.find("<path>./scan.png</path>"), std::string::npos) << "the canvas's image stays";
+}
+
 } // namespace

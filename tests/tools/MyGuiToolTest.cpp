@@ -536,6 +536,7 @@ struct FakeImages : ImageSourceManager {
     void setSceneManager(irr::scene::ISceneManager*) override {}
     void releaseDevice() override {}
     std::shared_ptr<TextureProxy> keepMissing(const std::wstring&, const std::wstring&) override { return {}; }
+    void holdMissing(const std::vector<std::shared_ptr<TextureProxy>>&) override {}
     std::vector<std::shared_ptr<TextureProxy>> missingImages() const override { return {}; }
     void removeLoadedAfter(std::size_t) override {}
 };
