@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/CaptureRequest.h"
+#include "jotter/Jotter.h"
 #include "markers/CollidableRegistry.h"
 #include "tools/VelmoStateMachine.h"
 #include "tools/GuiManager.h"
@@ -66,6 +67,24 @@ void drawFrame()
     app.drawGui();
     app.drawFpsText();
     app.endScene();
+}
+
+namespace {
+
+//! The log pane takes one line per frame: enough frames to reach the last line.
+constexpr int logCatchUpFrames = 64;
+
+} // namespace
+
+void showLogNow()
+{
+    if (!App::instance().device())
+        return;
+    qox::Jotter* jotter = qox::Jotter::Instance();
+    if (const std::shared_ptr<UserGuiTool> tool = currentGuiTool())
+        for (int i = 0; i < logCatchUpFrames && !jotter->frontLine().empty(); ++i)
+            tool->update();
+    drawFrame();
 }
 
 void runMainLoop()

@@ -21,3 +21,6 @@ void updateHoverFocus();
 void captureFrame();
 //! Draws scene, GUI and the frame-rate text.
 void drawFrame();
+//! Brings the log pane up to what was logged and draws one frame, for a step
+//! about to hold the window (a file prompt, a long decode). Nothing without a device.
+void showLogNow();

@@ -47,6 +47,7 @@ bool startUp()
     App& app = App::instance();
     app.eventSignal().connect(&routeEvent);
     ImageSourceManager::instance().setSceneManager(app.device()->getSceneManager());
+    ImageSourceManager::instance().longDecode_.connect(&showLogNow); // the notice shows before the wait
     currentGuiTool().reset(createUserGuiTool());
     currentGuiTool()->build();
     VelmoStateMachine::instance()->initiate();
@@ -79,6 +80,7 @@ void shutDown()
     CanvasManager::instance().releaseAll();
     CanvasManager::instance().relayout(nullptr);
     currentGuiTool().reset();
+    ImageSourceManager::instance().longDecode_.disconnect(&showLogNow);
     ImageSourceManager::instance().releaseDevice();
 }
 

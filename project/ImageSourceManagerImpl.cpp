@@ -74,15 +74,17 @@ bool readFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::strin
 constexpr std::uint64_t longDecodeBytes = 64u << 20;
 constexpr std::uint64_t longDecodeRatio = 64;
 
-void announceLongDecode(const fs::path& path, std::uint64_t fileBytes, std::uint32_t width, std::uint32_t height,
+//! Whether the decode is long, announced on "RES" when it is.
+bool announceLongDecode(const fs::path& path, std::uint64_t fileBytes, std::uint32_t width, std::uint32_t height,
                         images::Layout layout)
 {
     const std::uint64_t pixelBytes = std::uint64_t(width) * height * images::bytesPerPixel(layout);
     if (pixelBytes < longDecodeBytes || pixelBytes < longDecodeRatio * fileBytes)
-        return;
+        return false;
     VELMO_LOG("RES", "DECODING: \"" << path.string() << "\": " << width << " x " << height << " pixels ("
                                      << (pixelBytes >> 20) << " MiB) from a file of " << fileBytes
                                      << " bytes; this takes a while");
+    return true;
 }
 
 } // namespace
@@ -144,8 +146,9 @@ irr::video::ITexture* ImageSourceManagerImpl::textureOf(const fs::path& path, st
     if (!readFile(path, bytes, why))
         return nullptr;
     images::Limits limits;
-    limits.started = [&path, &bytes](std::uint32_t width, std::uint32_t height, images::Layout layout) {
-        announceLongDecode(path, bytes.size(), width, height, layout);
+    limits.started = [this, &path, &bytes](std::uint32_t width, std::uint32_t height, images::Layout layout) {
+        if (announceLongDecode(path, bytes.size(), width, height, layout))
+            longDecode_();
     };
     if (!images::decodeImage(bytes.data(), bytes.size(), image, why, limits))
         return nullptr;

@@ -31,9 +31,6 @@ constexpr std::size_t maxPathCharacters = 1024;
 // taken for a cancel.
 constexpr int bufferSize = 65536;
 
-//! The log pane takes one line per frame: enough frames to reach the last line.
-constexpr int logCatchUpFrames = 64;
-
 //! A "TOOL" line, on the terminal as well while the log pane takes the lines.
 void tell(const std::string& text)
 {
@@ -51,14 +48,7 @@ void announce(bool open, const wchar_t* description, const wchar_t* pattern)
          platform::wideToUtf8(pattern ? pattern : L"") +
          "); answer it in its dialog or, with none, on the terminal Velmo was started from; the window "
          "ignores input until then");
-    qox::Jotter* jotter = qox::Jotter::Instance();
-    if (!App::instance().device())
-        return;
-    if (const std::shared_ptr<UserGuiTool> tool = currentGuiTool()) {
-        for (int i = 0; i < logCatchUpFrames && !jotter->frontLine().empty(); ++i)
-            tool->update();
-    }
-    drawFrame();
+    showLogNow();
 }
 
 } // namespace

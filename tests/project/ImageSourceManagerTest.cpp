@@ -396,7 +396,19 @@ TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
     const fs::path file = dir_ / "blank.bmp";
     fs::ofstream(file, std::ios::binary) << bmp;
 
+    // Whoever shows the notice hears of it before the decode, and only of long ones.
+    int heard = 0;
+    std::size_t namesWhenHeard = 99;
+    const boost::signals2::scoped_connection connection = manager_.longDecode_.connect([&] {
+        ++heard;
+        namesWhenHeard = manager_.imageNames().size();
+    });
+    EXPECT_TRUE(manager_.loadImage(L"", wide(writeImage("small.png"))));
+    EXPECT_EQ(heard, 0) << "a small image";
+
     const std::vector<std::string> lines = logged([&] { EXPECT_TRUE(manager_.loadImage(L"", wide(file))); });
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(namesWhenHeard, 1u) << "heard before the decode, not after";
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "DECODING: \"" + file.string() + "\": 6000 x 4000 pixels (68 MiB) from a file of " +
                             std::to_string(bmp.size()) + " bytes; this takes a while");
