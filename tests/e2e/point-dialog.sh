@@ -4,7 +4,8 @@
 # pixel 447, 185 from the top) opens the dialog right of the toolbar. A typed x
 # and Apply moves the marker on screen and keeps the dialog; Apply-and-close
 # moves it and hides the dialog; Close and a change of edit type hide it and
-# move nothing. 別名で保存 then writes the position the screen shows.
+# move nothing. 別名で保存 then writes the position the screen shows. Its title
+# bar does not drag it.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -12,6 +13,7 @@ trap 'keep_shots; rm -rf "$out"' EXIT
 cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
 printf '%s\n' "$out/examples/example.xml" "$out/applied.xml" "$out/closed.xml" >"$out/answers"
 
+background=646464
 # The canvas's 800 x 600 image pixels on screen: 0.88 screen pixels each from
 # (368, 260), image y counted down from the top.
 screen_x() { echo $((368 + $1 * 88 / 100)); }
@@ -57,6 +59,9 @@ still_shot markers
 
 # Apply: moved, the dialog stays.
 open_dialog 447 open1
+drag_by 250 26 200 200             # by the title bar
+dialog_shown yes dragged
+[ "$(pixel "$out/dragged.png" 130 60)" != "$background" ] || fail "the dialog left the toolbar's edge when dragged"
 type_x 500
 xdotool mousemove 268 145 click 1
 xdotool mousemove 640 1000
