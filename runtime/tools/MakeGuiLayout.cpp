@@ -89,6 +89,10 @@ struct Builder {
         int id;
         bool combo;
     };
+    //! A field holds a number ("-1000000.5"): longer text, typed or pasted,
+    //! is not taken, so no field grows without bound.
+    static constexpr irr::u32 maxFieldCharacters = 32;
+
     void dialog(int id, const wchar_t* title, const std::vector<Field>& fields)
     {
         constexpr int width = 330;
@@ -106,7 +110,7 @@ struct Builder {
             if (f.combo)
                 env->addComboBox(at, w, f.id);
             else
-                env->addEditBox(L"", at, true, w, f.id);
+                env->addEditBox(L"", at, true, w, f.id)->setMax(maxFieldCharacters);
             top += rowHeight;
         }
         top += 6;

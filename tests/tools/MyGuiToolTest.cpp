@@ -25,6 +25,7 @@
 
 #include <IGUIButton.h>
 #include <IGUIContextMenu.h>
+#include <IGUIEditBox.h>
 #include <IGUIFont.h>
 #include <IGUIListBox.h>
 #include <IGUISkin.h>
@@ -626,4 +627,25 @@ TEST_F(MyGuiToolTest, DisplayModeButtonsSetEveryCanvas)
     EXPECT_EQ(showing("313"), "00 after 313");
     made.clear();
     canvases.releaseAll();
+}
+
+// Every number field of the three dialogs takes at most 32 characters,
+// however many are typed.
+TEST_F(MyGuiToolTest, DialogFieldsTakeNoEndlessText)
+{
+    build();
+    for (const int id : {7312, 7313, 7411, 7412, 7511, 7512}) {
+        irr::gui::IGUIEditBox* field = element<irr::gui::IGUIEditBox>(id);
+        ASSERT_TRUE(field) << id;
+        field->setText(L"");
+        for (int i = 0; i < 100; ++i) {
+            irr::SEvent key{};
+            key.EventType = irr::EET_KEY_INPUT_EVENT;
+            key.KeyInput.Char = L'7';
+            key.KeyInput.Key = irr::KEY_KEY_7;
+            key.KeyInput.PressedDown = true;
+            field->OnEvent(key);
+        }
+        EXPECT_EQ(std::wstring(field->getText()), std::wstring(32, L'7')) << "field " << id;
+    }
 }
