@@ -1,5 +1,6 @@
 #include "markers/AttributeDrawing.h"
 
+#include "FixedWidthFont.h"
 #include "canvas/InformatinBoard.h"
 #include "canvas/PictureFrame.h"
 #include "markers/GridEdge.h"
@@ -29,25 +30,6 @@ std::string hex(irr::u32 colour)
     std::snprintf(text, sizeof text, "%08X", colour);
     return text;
 }
-
-//! Every character 7 pixels wide (odd, so that halving rounds), 16 high.
-class FixedWidthFont : public irr::gui::IGUIFont {
-public:
-    void draw(const irr::core::stringw&, const irr::core::rect<irr::s32>&, SColor, bool, bool,
-              const irr::core::rect<irr::s32>*) override
-    {
-    }
-    irr::core::dimension2d<irr::u32> getDimension(const wchar_t* text) const override
-    {
-        return {static_cast<irr::u32>(7 * std::wcslen(text)), 16};
-    }
-    irr::s32 getCharacterFromPos(const wchar_t*, irr::s32) const override { return -1; }
-    void setKerningWidth(irr::s32) override {}
-    void setKerningHeight(irr::s32) override {}
-    irr::s32 getKerningWidth(const wchar_t*, const wchar_t*) const override { return 0; }
-    irr::s32 getKerningHeight() const override { return 0; }
-    void setInvisibleCharacters(const wchar_t*) override {}
-};
 
 irr::f32 signedArea(const triangle3df& t)
 {

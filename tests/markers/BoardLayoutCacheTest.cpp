@@ -1,3 +1,4 @@
+#include "FixedWidthFont.h"
 #include "canvas/InformatinBoard.h"
 #include "markers/AttributeDrawing.h"
 #include "markers/BoardLayoutCache.h"
@@ -11,28 +12,6 @@
 #include <string>
 
 namespace {
-
-//! 7 pixels a character, 16 high; counts what it measures.
-class CountingFont : public irr::gui::IGUIFont {
-public:
-    void draw(const irr::core::stringw&, const irr::core::rect<irr::s32>&, irr::video::SColor, bool, bool,
-              const irr::core::rect<irr::s32>*) override
-    {
-    }
-    irr::core::dimension2d<irr::u32> getDimension(const wchar_t* text) const override
-    {
-        ++measured;
-        return {static_cast<irr::u32>(7 * std::wcslen(text)), 16};
-    }
-    irr::s32 getCharacterFromPos(const wchar_t*, irr::s32) const override { return -1; }
-    void setKerningWidth(irr::s32) override {}
-    void setKerningHeight(irr::s32) override {}
-    irr::s32 getKerningWidth(const wchar_t*, const wchar_t*) const override { return 0; }
-    irr::s32 getKerningHeight() const override { return 0; }
-    void setInvisibleCharacters(const wchar_t*) override {}
-
-    mutable int measured = 0;
-};
 
 void expectSameTexts(const std::vector<drawing::BoardText>& got, const std::vector<drawing::BoardText>& wanted,
                      const char* name)
@@ -60,7 +39,7 @@ TEST(BoardLayoutCache, MeasuresOncePerChangeAndPlacesLikeAFreshLayout)
     for (int i = 0; i < 100; ++i)
         board.list_.emplace_back((std::to_wstring(i) + L". p").c_str(), (std::to_wstring(i * 3) + L", 7").c_str());
 
-    CountingFont font;
+    FixedWidthFont font;
     struct Frame {
         const char* name;
         std::function<void(InformatinBoard&)> change;
@@ -87,7 +66,7 @@ TEST(BoardLayoutCache, MeasuresOncePerChangeAndPlacesLikeAFreshLayout)
         font.measured = 0;
         const std::vector<drawing::BoardText> placed = board.layout_.place(board, font, frame.anchors);
         EXPECT_EQ(font.measured > 0, frame.measures) << frame.name << ": " << font.measured << " measured";
-        CountingFont fresh;
+        FixedWidthFont fresh;
         expectSameTexts(placed, drawing::layoutBoard(board, fresh, frame.anchors), frame.name);
     }
 }

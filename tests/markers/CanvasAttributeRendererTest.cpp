@@ -1,5 +1,6 @@
 #include "markers/CanvasAttributeRenderer.h"
 
+#include "FixedWidthFont.h"
 #include "PickTestSupport.h"
 #include "canvas/GridFrame.h"
 #include "canvas/InformatinBoard.h"
@@ -45,32 +46,6 @@ public:
     vector3df anchor_;
     position2di screen_{-1, -1};
     std::wstring text_;
-};
-
-//! 7 pixels a character, 16 high; remembers what it drew where.
-class RecordingFont : public irr::gui::IGUIFont {
-public:
-    void draw(const irr::core::stringw& text, const irr::core::rect<irr::s32>& position, irr::video::SColor,
-              bool, bool, const irr::core::rect<irr::s32>*) override
-    {
-        drawn.push_back({std::wstring(text.c_str()), position});
-    }
-    irr::core::dimension2d<irr::u32> getDimension(const wchar_t* text) const override
-    {
-        return {static_cast<irr::u32>(7 * std::wcslen(text)), 16};
-    }
-    irr::s32 getCharacterFromPos(const wchar_t*, irr::s32) const override { return -1; }
-    void setKerningWidth(irr::s32) override {}
-    void setKerningHeight(irr::s32) override {}
-    irr::s32 getKerningWidth(const wchar_t*, const wchar_t*) const override { return 0; }
-    irr::s32 getKerningHeight() const override { return 0; }
-    void setInvisibleCharacters(const wchar_t*) override {}
-
-    struct Drawn {
-        std::wstring text;
-        irr::core::recti rect;
-    };
-    std::vector<Drawn> drawn;
 };
 
 class AttributeRenderer : public OrthoScene {
@@ -190,7 +165,7 @@ TEST_F(AttributeRenderer, WithoutASceneManagerNothingIsDrawn)
 // screen are drawn, the rest are not sent to the font at all.
 TEST_F(AttributeRenderer, ABoardDrawsOnlyTheTextsOnScreen)
 {
-    RecordingFont* font = new RecordingFont;
+    FixedWidthFont* font = new FixedWidthFont;
     device_->getGUIEnvironment()->getSkin()->setFont(font);
     font->drop(); // the skin holds it
 
@@ -203,7 +178,7 @@ TEST_F(AttributeRenderer, ABoardDrawsOnlyTheTextsOnScreen)
 
     const irr::core::recti screen(0, 0, 640, 480);
     bool firstRowDrawn = false, lastRowDrawn = false;
-    for (const RecordingFont::Drawn& text : font->drawn) {
+    for (const FixedWidthFont::Drawn& text : font->drawn) {
         EXPECT_TRUE(text.rect.isRectCollided(screen)) << "drawn off screen: row \"" << std::string(text.text.begin(), text.text.end()) << "\"";
         firstRowDrawn = firstRowDrawn || text.text == L"0. p";
         lastRowDrawn = lastRowDrawn || text.text == L"199. p";
