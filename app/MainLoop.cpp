@@ -10,6 +10,8 @@
 #include "tools/ToolEvents.h"
 #include "tools/UserGuiTool.h"
 
+#include <IGUIElement.h>
+#include <IGUIEnvironment.h>
 #include <ISceneManager.h>
 #include <IrrlichtDevice.h>
 
@@ -74,6 +76,16 @@ namespace {
 //! The log pane takes one line per frame: enough frames to reach the last line.
 constexpr int logCatchUpFrames = 64;
 
+//! A menu that led to a long step closes first, as it would after the step:
+//! the frame drawn now stays on screen while the window waits.
+void closeFocusedMenu()
+{
+    irr::gui::IGUIEnvironment* env = App::instance().device()->getGUIEnvironment();
+    irr::gui::IGUIElement* focus = env ? env->getFocus() : nullptr;
+    if (focus && (focus->getType() == irr::gui::EGUIET_MENU || focus->getType() == irr::gui::EGUIET_CONTEXT_MENU))
+        env->removeFocus(focus);
+}
+
 } // namespace
 
 void showLogNow()
@@ -84,6 +96,7 @@ void showLogNow()
     if (const std::shared_ptr<UserGuiTool> tool = currentGuiTool())
         for (int i = 0; i < logCatchUpFrames && !jotter->frontLine().empty(); ++i)
             tool->update();
+    closeFocusedMenu();
     drawFrame();
 }
 

@@ -3,7 +3,7 @@
 # clicks "カンバス" → "追加" and the "レポート" title and types: Velmo has said
 # on its log where the question waits, and once the prompt is answered nothing
 # made meanwhile happens (no canvas is added, no menu opens). The log pane
-# shows where the question waits while it waits.
+# shows where the question waits while it waits, and the menu that asked is closed.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -31,7 +31,7 @@ choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
 pane_text=560x50+645+520
 wait_change pane "$out/before.png" 600x400+660+560 10000
 
-# 読込: the prompt stops the frames, so the menu is not seen to close.
+# 読込: the prompt stops the frames; the menu closes in the last frame drawn.
 open_menu $MENU_PROJECT
 point_at_item $MENU_PROJECT "$(title_x $MENU_PROJECT)" $((29 + MENU_ITEM_HEIGHT))
 xdotool click 1
@@ -42,6 +42,8 @@ grep -q "file prompt waiting: open Project File (\*.xml); answer it in its dialo
 import -window root "$out/waiting.png"
 [ "$(changed_pixels "$out/pane.png" "$out/waiting.png" "$pane_text")" -gt 300 ] ||
   fail "the log pane does not show where the question waits"
+[ "$(changed_pixels "$out/pane.png" "$out/waiting.png" "150x120+$(title_left $MENU_PROJECT)+18")" -le 20 ] ||
+  fail "the menu that opened the prompt stays drawn while it waits"
 
 # Meanwhile: a canvas added through the menu, the report menu opened, keys.
 # The window draws nothing now: the clicks go in blind.
