@@ -2,8 +2,8 @@
 add_library(velmo_settings INTERFACE)
 target_compile_options(velmo_settings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
 target_include_directories(velmo_settings INTERFACE ${PROJECT_SOURCE_DIR})
-# Debug sections compressed, in objects and in what links them: every program
-# and test carries all of Velmo, so uncompressed they would fill gigabytes.
+# Debug sections compressed, in objects and in what links them: about a third
+# of their size on disk, read as they are by the debugger and the sanitizers.
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -gz)
 check_cxx_source_compiles("int main() { return 0; }" VELMO_HAS_GZ)
