@@ -12,7 +12,6 @@ trap 'keep_shots; rm -rf "$out"' EXIT
 cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
 printf '%s\n' "$out/examples/example.xml" >"$out/answers"
 
-background=646464
 # The canvas's 800 x 600 image pixels on screen: 0.88 screen pixels each from
 # (368, 260), image y counted down from the top.
 screen_x() { echo $((368 + $1 * 88 / 100)); }
@@ -49,9 +48,7 @@ still_shot grid
 
 # Apply: moved, the dialog stays.
 open_dialog 430 open1
-drag_by 250 26 200 200             # by the title bar
-dialog_shown yes dragged
-[ "$(pixel "$out/dragged.png" 130 60)" != "$background" ] || fail "the dialog left the toolbar's edge when dragged"
+dialog_stays_when_dragged
 type_x 470
 xdotool mousemove 268 119 click 1
 still_shot applied

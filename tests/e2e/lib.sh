@@ -310,3 +310,11 @@ dialog_shown() {
   done
   fail "$name: the dialog is not $([ "$want" = yes ] && echo shown || echo hidden)"
 }
+
+# dialog_stays_when_dragged: drags a shown property dialog by its title bar;
+# it must still stand at the toolbar's edge (its look kept as $out/dragged.png)
+dialog_stays_when_dragged() {
+  drag_by 250 26 200 200
+  dialog_shown yes dragged
+  [ "$(pixel "$out/dragged.png" 130 60)" != 646464 ] || fail "the dialog left the toolbar's edge when dragged"
+}
