@@ -9,15 +9,8 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
-cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
-printf '%s\n' "$out/examples/example.xml" >"$out/answers"
 
-VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
-wait_window
-shot start 1
-read_titles "$out/start.png"
-choose_menu_item $MENU_PROJECT 1
-still_shot opened
+start_on_example
 
 corner=10x10+376+268
 # shows <shot> <#rrggbb> <what>: most of the corner area has that colour (within

@@ -9,8 +9,6 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
-cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
-printf '%s\n' "$out/examples/example.xml" >"$out/answers"
 
 # The canvas's 800 x 600 image pixels on screen: 0.88 screen pixels each from
 # (368, 260), image y counted down from the top.
@@ -34,12 +32,7 @@ open_dialog() {
 }
 type_x() { xdotool mousemove 331 59 click --repeat 3 1 key ctrl+a; xdotool type --delay 30 "$1"; }
 
-VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
-wait_window
-shot start 1
-read_titles "$out/start.png"
-choose_menu_item $MENU_PROJECT 1
-still_shot opened
+start_on_example
 xdotool mousemove 102 116 click 1   # edit type: grid marker (902)
 xdotool mousemove 102 216 click 1   # property tool (907)
 still_shot grid

@@ -297,6 +297,20 @@ wait_file() {
   return 1
 }
 
+# start_on_example [answer ...]: Velmo on a copy of the example project
+# ($out/examples), opened through "プロジェクト" → "読込"; the answers are left
+# for the prompts after it. Ends with the shots start and opened.
+start_on_example() {
+  cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
+  printf '%s\n' "$out/examples/example.xml" "$@" >"$out/answers"
+  VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
+  wait_window
+  shot start 1
+  read_titles "$out/start.png"
+  choose_menu_item $MENU_PROJECT 1
+  still_shot opened
+}
+
 # --- Property dialogs -------------------------------------------------------
 # dialog_shown <yes|no> <name>: polls until a property dialog right of the
 # toolbar is shown (yes) or gone (no), the last look kept as $out/<name>.png

@@ -10,8 +10,6 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
-cp -r "$VELMO_RUN_DIR/examples" "$out/examples"
-printf '%s\n' "$out/examples/example.xml" "$out/applied.xml" "$out/closed.xml" >"$out/answers"
 
 # The canvas's 800 x 600 image pixels on screen: 0.88 screen pixels each from
 # (368, 260), image y counted down from the top.
@@ -43,12 +41,7 @@ saved_as() {
   wait_file "$1" || fail "nothing saved at $1 $2: $(cat "$out/log")"
 }
 
-VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
-wait_window
-shot start 1
-read_titles "$out/start.png"
-choose_menu_item $MENU_PROJECT 1
-still_shot opened
+start_on_example "$out/applied.xml" "$out/closed.xml"
 xdotool mousemove 22 116 click 1    # edit type: point marker (900)
 xdotool mousemove 102 216 click 1   # property tool (907)
 xdotool mousemove 640 1000
