@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/MainLoop.h"
 #include "app/PropertyStore.h"
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNode.h"
@@ -79,15 +80,6 @@ void buildScene(int canvasCount, int pointsEach)
     canvases.relayout(nullptr);
     App::instance().cameraManager()->focusOn_(canvases.getBounds());
     built = {canvasCount, pointsEach};
-}
-
-void drawFrame()
-{
-    App& app = App::instance();
-    app.beginScene();
-    app.device()->getSceneManager()->drawAll();
-    app.drawGui();
-    app.endScene();
 }
 
 //! Arguments: canvases, control points on each.
