@@ -2,7 +2,10 @@
 // past the buffer). Errors return through setjmp instead of exiting; data
 // damage that libjpeg only warns about (a file cut short, a bad Huffman code)
 // refuses the image too. Decoded as the engine decodes: RGB with plain
-// upsampling; CMYK is folded to RGB by its K channel.
+// upsampling. CMYK and YCCK (which libjpeg turns into CMYK) are folded to RGB
+// without a colour profile, R = (1 - C)(1 - K) and so on: samples are taken as
+// inverted (0 = full ink) when the file has Adobe's APP14 marker, as Photoshop
+// and libjpeg write them, else as plain ink amounts.
 #include "project/ImageDecoder.h"
 
 #include <cstdio>
@@ -28,6 +31,7 @@ struct JpegJob {
     Image* image;
     std::string* why;
     std::vector<std::uint8_t> cmykRow;
+    bool invertedCmyk = false;
 };
 
 JpegJob& jobOf(j_common_ptr info) { return *reinterpret_cast<JpegJob*>(info->err); }
@@ -58,6 +62,21 @@ void onMessage(j_common_ptr info, int level)
     }
 }
 
+// a * b / 255, rounded.
+std::uint8_t scaled(unsigned a, unsigned b) { return std::uint8_t((a * b + 127) / 255); }
+
+// One row of C, M, Y, K samples into R, G, B.
+void foldCmyk(const std::uint8_t* cmyk, std::size_t width, bool inverted, std::uint8_t* rgb)
+{
+    // The share of light a sample lets through, out of 255.
+    const auto light = [inverted](std::uint8_t sample) { return inverted ? unsigned(sample) : 255u - sample; };
+    for (std::size_t x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = light(cmyk[3]);
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = scaled(light(cmyk[c]), k);
+    }
+}
+
 void onProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
@@ -81,6 +100,7 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
     jpeg_read_header(&info, TRUE);
 
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    job.invertedCmyk = info.saw_Adobe_marker;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.do_fancy_upsampling = FALSE;
     if (!startImage(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why))
@@ -104,13 +124,7 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
             return false;
         }
         if (cmyk)
-            for (std::size_t x = 0; x < info.output_width; ++x) {
-                const std::uint8_t* in = &job.cmykRow[x * 4];
-                const float k = in[3] / 255.f;
-                row[x * 3 + 0] = std::uint8_t(in[2] * k);
-                row[x * 3 + 1] = std::uint8_t(in[1] * k);
-                row[x * 3 + 2] = std::uint8_t(in[0] * k);
-            }
+            foldCmyk(job.cmykRow.data(), info.output_width, job.invertedCmyk, row);
     }
     jpeg_finish_decompress(&info);
     return true;

@@ -11,17 +11,22 @@
 
 #include <png.h>
 
+#include <cstdio> // before jpeglib.h
+#include <jpeglib.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,6 +368,161 @@ TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
     const Bytes jpeg = engineJpeg();
     ASSERT_GT(jpeg.size(), 400u);
     expectSameAsEngine("JPEG", jpeg, jpeg, "x.jpg");
+}
+
+namespace {
+
+// How a CMYK JPEG keeps its samples.
+enum class CmykKind {
+    Inverted, // 255 - ink, under Adobe's APP14 marker, as Photoshop and libjpeg write them
+    Ycck,     // the same, stored as YCCK
+    Plain,    // ink amounts, no APP14 marker
+};
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+// A picture whose quadrants have distinct colours.
+constexpr unsigned kQuadrantSide = 16;
+const Rgb kQuadrants[4] = {{224, 31, 31}, {235, 215, 40}, {40, 150, 70}, {60, 80, 200}};
+
+Rgb quadrantAt(unsigned x, unsigned y)
+{
+    return kQuadrants[(y >= kQuadrantSide ? 2 : 0) + (x >= kQuadrantSide ? 1 : 0)];
+}
+
+// C, M, Y, K ink (0: none) of an sRGB colour, black taking what the three share.
+std::array<unsigned, 4> inkOf(const Rgb& rgb)
+{
+    const unsigned light = std::max({rgb[0], rgb[1], rgb[2]});
+    std::array<unsigned, 4> ink{0, 0, 0, 255 - light};
+    for (int c = 0; c < 3 && light; ++c)
+        ink[c] = ((light - rgb[c]) * 255 + light / 2) / light;
+    return ink;
+}
+
+// The picture as a CMYK JPEG written by libjpeg, every component at full resolution.
+Bytes cmykJpeg(CmykKind kind)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 2 * kQuadrantSide;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, kind == CmykKind::Ycck ? JCS_YCCK : JCS_CMYK);
+    info.write_Adobe_marker = kind != CmykKind::Plain;
+    for (int c = 0; c < info.num_components; ++c)
+        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(info.image_width) * 4);
+    while (info.next_scanline < info.image_height) {
+        for (unsigned x = 0; x < info.image_width; ++x) {
+            const std::array<unsigned, 4> ink = inkOf(quadrantAt(x, info.next_scanline));
+            for (int c = 0; c < 4; ++c)
+                row[x * 4 + c] = JSAMPLE(kind == CmykKind::Plain ? ink[c] : 255 - ink[c]);
+        }
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes jpeg(buffer, buffer + size);
+    std::free(buffer);
+    return jpeg;
+}
+
+// What a command prints on standard output; empty when it fails.
+Bytes outputOf(const std::string& command)
+{
+    Bytes out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    std::uint8_t chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        out.insert(out.end(), chunk, chunk + n);
+    return ::pclose(pipe) == 0 ? out : Bytes();
+}
+
+bool writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// Every pixel of our decode within a few levels of ImageMagick's decode of the
+// same file, and each quadrant's colour where it should be.
+TEST_F(ImageDecoderTest, CmykJpegsDecodeAsImageMagickDecodesThem)
+{
+    const std::string dir = ::testing::TempDir() + "velmo-cmyk-" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0) << dir;
+    const unsigned side = 2 * kQuadrantSide;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png.height = side;
+    png.format = PNG_FORMAT_RGB;
+    Bytes picture;
+    for (unsigned y = 0; y < side; ++y)
+        for (unsigned x = 0; x < side; ++x)
+            for (std::uint8_t v : quadrantAt(x, y))
+                picture.push_back(v);
+    ASSERT_TRUE(png_image_write_to_file(&png, (dir + "picture.png").c_str(), 0, picture.data(), 0, nullptr));
+    // ImageMagick writes CMYK as inverted YCCK under Adobe's marker.
+    const Bytes magicks = outputOf("convert '" + dir + "picture.png' -colorspace CMYK jpg:- 2>/dev/null");
+
+    const struct {
+        const char* name;
+        Bytes jpeg;
+        bool plain; // ImageMagick takes every CMYK JPEG for inverted: plain samples are negated for it
+    } cases[] = {
+        {"inverted CMYK", cmykJpeg(CmykKind::Inverted), false},
+        {"inverted YCCK", cmykJpeg(CmykKind::Ycck), false},
+        {"plain CMYK", cmykJpeg(CmykKind::Plain), true},
+        {"written by ImageMagick", magicks, false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(c.jpeg.size(), 100u) << c.name;
+        const std::string file = dir + "case.jpg";
+        ASSERT_TRUE(writeFile(file, c.jpeg)) << c.name;
+        const Bytes reference = outputOf("convert '" + file + "'" + (c.plain ? " -channel CMYK -negate +channel" : "") +
+                                         " -colorspace sRGB -depth 8 rgb:- 2>/dev/null");
+        images::Image decoded;
+        std::string why;
+        ASSERT_TRUE(images::decodeImage(c.jpeg.data(), c.jpeg.size(), decoded, why)) << c.name << ": " << why;
+        ASSERT_EQ(decoded.width, side);
+        ASSERT_EQ(decoded.height, side);
+        ASSERT_EQ(decoded.layout, images::Layout::Rgb);
+        ASSERT_EQ(reference.size(), decoded.pixels.size()) << c.name << ": ImageMagick's decode";
+        int differing = 0;
+        for (std::size_t i = 0; i < reference.size(); ++i)
+            if (std::abs(int(decoded.pixels[i]) - int(reference[i])) > 3 && differing++ < 3)
+                ADD_FAILURE() << c.name << ": pixel " << i / 3 % side << "," << i / 3 / side << " channel " << i % 3
+                              << " is " << int(decoded.pixels[i]) << ", ImageMagick's " << int(reference[i]);
+        for (unsigned q = 0; q < 4; ++q) {
+            const unsigned x = kQuadrantSide / 2 + q % 2 * kQuadrantSide, y = kQuadrantSide / 2 + q / 2 * kQuadrantSide;
+            for (unsigned ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(decoded.pixels[(y * side + x) * 3 + ch], kQuadrants[q][ch], 6)
+                    << c.name << ": quadrant " << q << " channel " << ch;
+        }
+    }
+    std::remove((dir + "case.jpg").c_str());
+    std::remove((dir + "picture.png").c_str());
+    ::rmdir(dir.c_str());
 }
 
 namespace {
