@@ -62,8 +62,9 @@ public:
     //! Holds keepMissing records as a loaded image that nothing uses is held:
     //! a save lists them until removeUnused lets go of those nobody else holds.
     virtual void holdMissing(const std::vector<std::shared_ptr<TextureProxy>>& records) = 0;
-    //! Drops the records loaded after the first count (undoing loads whose
-    //! users are gone); fires changed_ when it dropped any.
+    //! Drops the records loaded after the first count that only the registry
+    //! holds (undoing loads whose users are gone), and their textures from the
+    //! video driver as removeUnused does; fires changed_ when it dropped any.
     virtual void removeLoadedAfter(std::size_t count) = 0;
 
     virtual ~ImageSourceManager() = default;

@@ -345,7 +345,18 @@ void ImageSourceManagerImpl::removeLoadedAfter(std::size_t count)
 {
     if (count >= records_.size())
         return;
-    records_.resize(count);
+    // Their textures go as removeUnused lets them go; a record somebody still
+    // shows keeps its texture and its place, so it never shows a dangling one.
+    const auto dropped = std::stable_partition(records_.begin() + std::ptrdiff_t(count), records_.end(),
+                                               [](const auto& record) { return record.use_count() > 1; });
+    if (dropped == records_.end())
+        return;
+    bool released = false;
+    for (auto record = dropped; record != records_.end(); ++record)
+        released = releaseTexture(**record) || released;
+    records_.erase(dropped, records_.end());
+    if (released)
+        returnFreedMemory();
     rebuildNames();
     changed_(this);
 }

@@ -431,6 +431,11 @@ TEST_F(FlashySerializerTest, AFailureWhileApplyingLeavesTheSceneAsItWas)
     addPoint(kept, Vec(0.1f, 0.f), Vec(0.1f, 0.02f), L"before");
     const std::vector<std::wstring> names = SymbolRegistry::instance().names();
     const std::vector<std::wstring> images = ImageSourceManager::instance().imageNames();
+    // The save left the file's image in the driver's cache: each open decodes it anew.
+    irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
+    const irr::io::path fileImage((dir_ / "file.png").string().c_str());
+    driver->removeTexture(driver->findTexture(fileImage));
+    const irr::u32 textures = driver->getTextureCount();
 
     auto& manager = dynamic_cast<CanvasManagerImpl&>(CanvasManager::instance());
     for (int failing = 1; failing <= 3; ++failing) {
@@ -453,6 +458,8 @@ TEST_F(FlashySerializerTest, AFailureWhileApplyingLeavesTheSceneAsItWas)
         EXPECT_EQ(SymbolRegistry::instance().names(), names);
         EXPECT_EQ(ImageSourceManager::instance().imageNames(), images);
         EXPECT_EQ(SymbolRegistry::instance().entryCount(), 1u) << "only the kept canvas's label";
+        EXPECT_EQ(driver->findTexture(fileImage), nullptr) << "the image it loaded leaves the driver";
+        EXPECT_EQ(driver->getTextureCount(), textures);
         // The next frames draw what is left.
         irr::IrrlichtDevice* device = App::instance().device();
         for (int frame = 0; frame < 3; ++frame) {
@@ -480,6 +487,7 @@ TEST_F(FlashySerializerTest, AFailureWhileApplyingLeavesTheSceneAsItWas)
     EXPECT_EQ(PropertyStore::instance().getString(L"project.root"), L"/old");
     EXPECT_EQ(PropertyStore::instance().getString(L"project.path"), L"/old/p.xml");
     EXPECT_EQ(SymbolRegistry::instance().names(), names);
+    EXPECT_EQ(driver->getTextureCount(), textures);
 
     ASSERT_TRUE(serializer_.loadProject(wide(file))) << "the same file loads when nothing fails";
     EXPECT_EQ(CanvasManager::instance().canvasCount(), 4u);

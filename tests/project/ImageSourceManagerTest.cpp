@@ -374,6 +374,31 @@ TEST_F(ImageSourceManagerTest, DroppedImagesLeaveTheDriversCache)
     EXPECT_EQ(driver->getTextureCount(), textures);
 }
 
+TEST_F(ImageSourceManagerTest, UndoneLoadsLeaveTheDriversCache)
+{
+    const std::wstring base = wide(dir_);
+    irr::video::IVideoDriver* driver = device_->getVideoDriver();
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        writeImage(name);
+    manager_.loadImage(base, L"./a.png");
+    const irr::u32 textures = driver->getTextureCount();
+    manager_.loadImage(base, L"./b.png");
+    const std::shared_ptr<TextureProxy> shown = manager_.loadImage(base, L"./c.png");
+    manager_.loadImage(base, L"./d.png");
+    changed_ = 0;
+
+    manager_.removeLoadedAfter(1);
+    EXPECT_EQ(changed_, 1);
+    EXPECT_EQ(manager_.imageNames(), (std::vector<std::wstring>{L"a.png", L"c.png"})) << "c.png is still shown";
+    for (const char* name : {"b.png", "d.png"})
+        EXPECT_EQ(driver->findTexture(irr::io::path((dir_ / name).string().c_str())), nullptr) << name;
+    EXPECT_EQ(driver->findTexture(irr::io::path((dir_ / "c.png").string().c_str())), shown->texture);
+    EXPECT_EQ(driver->getTextureCount(), textures + 1);
+
+    manager_.removeLoadedAfter(2);
+    EXPECT_EQ(changed_, 1) << "nothing dropped";
+}
+
 TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
 {
     // An RLE8 BMP of 6000 x 4000 pixels that ends at once: 1 KiB of file,
