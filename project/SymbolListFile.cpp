@@ -2,7 +2,6 @@
 
 #include "app/LogChannel.h"
 #include "app/TextConversion.h"
-#include "app/LogChannel.h"
 #include "project/FileReplacer.h"
 #include "project/SymbolName.h"
 #include "project/SymbolRegistry.h"
@@ -30,6 +29,43 @@ bool readFile(const std::string& path, std::string& content)
     return !in.bad();
 }
 
+// A line of content: where it ends (before its line break) and where the
+// next one starts. "\n", "\r\n" and a lone "\r" each end a line.
+struct Line {
+    std::size_t end;
+    std::size_t next;
+};
+
+Line lineAt(const std::string& content, std::size_t at)
+{
+    Line line{std::min(content.find_first_of("\r\n", at), content.size()), 0};
+    line.next = line.end;
+    if (line.next < content.size() && content[line.next] == '\r')
+        ++line.next;
+    if (line.next < content.size() && content[line.next] == '\n')
+        ++line.next;
+    return line;
+}
+
+// Says on "RES" how many lines after the empty line emptyLine (the rest of
+// content from at) hold text and so were not read; empty lines (those that
+// end a file, say) are not counted.
+void reportUnread(const std::wstring& path, const std::string& content, std::size_t at, std::size_t emptyLine)
+{
+    std::size_t unread = 0, first = 0;
+    for (std::size_t line = emptyLine + 1; at < content.size(); ++line) {
+        const Line current = lineAt(content, at);
+        if (current.end > at && unread++ == 0)
+            first = line;
+        at = current.next;
+    }
+    if (unread)
+        VELMO_LOG("RES", "NOT READ: \"" << wideToNarrow(path) << "\" line " << emptyLine
+                                         << " is empty and ends the list: " << unread
+                                         << (unread == 1 ? " line" : " lines") << " with text after it (from line "
+                                         << first << (unread == 1 ? " on) is" : " on) are") << " left unread");
+}
+
 } // namespace
 
 bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry)
@@ -42,20 +78,19 @@ bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry)
     std::vector<std::wstring> names;
     std::size_t at = content.compare(0, byteOrderMark.size(), byteOrderMark) == 0 ? byteOrderMark.size() : 0;
     for (std::size_t line = 1; at < content.size(); ++line) {
-        const std::size_t end = std::min(content.find_first_of("\r\n", at), content.size());
-        if (end == at)
-            break; // an empty line ends the list
-        std::wstring name = narrowToWide(content.substr(at, end - at));
+        const Line current = lineAt(content, at);
+        if (current.end == at) {
+            // An empty line ends the list.
+            reportUnread(path, content, current.next, line);
+            break;
+        }
+        std::wstring name = narrowToWide(content.substr(at, current.end - at));
         if (symbolNameTooLong(name))
             VELMO_LOG("RES", "REFUSED: \"" << wideToNarrow(path) << "\" line " << line << ": "
                                             << symbolNameTooLongText(name));
         else
             names.push_back(std::move(name));
-        at = end;
-        if (at < content.size() && content[at] == '\r')
-            ++at;
-        if (at < content.size() && content[at] == '\n')
-            ++at;
+        at = current.next;
     }
     // All at once: the list's listeners refresh once, not once per name.
     registry.addNames(names);

@@ -8,11 +8,14 @@ class SymbolRegistry;
 
 //! Adds the names of the file to the registry at once (addNames: one
 //! namesChanged_ per load). A line longer than maxSymbolNameLength is
-//! refused with a "RES" line naming the file and line. Reading stops at the first empty line or the end of the file. A UTF-8
-//! byte-order mark is skipped; "\n", "\r\n" and a lone "\r" all end a line,
-//! so no line break enters a name; a line of blanks is a name. A file that
-//! cannot be opened writes "<path> NOT FOUND" to standard output, leaves the
-//! registry alone and answers false.
+//! refused with a "RES" line naming the file and line. Reading stops at the
+//! first empty line or the end of the file; when lines with text follow that
+//! empty line, a "RES" line says how many were not read and from which line
+//! (empty lines that end a file say nothing). A UTF-8 byte-order mark is
+//! skipped; "\n", "\r\n" and a lone "\r" all end a line, so no line break
+//! enters a name; a line of blanks is a name. A file that cannot be opened
+//! writes "<path> NOT FOUND" to standard output, leaves the registry alone and
+//! answers false.
 bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry);
 bool loadSymbolList(const std::wstring& path);
 

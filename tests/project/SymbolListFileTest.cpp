@@ -1,5 +1,4 @@
 #include "app/TextConversion.h"
-#include "tests/jotter/LogCaptureSupport.h"
 #include "project/SymbolEntry.h"
 #include "project/SymbolListFile.h"
 #include "project/SymbolName.h"
@@ -93,6 +92,44 @@ TEST_F(SymbolListFileTest, ANameOverTheBoundIsRefusedWithItsLine)
               std::wstring::npos)
         << wideToNarrow(lines[0]);
     EXPECT_EQ(registry.names(), (Names{L"a", L"b"}));
+}
+
+TEST_F(SymbolListFileTest, LinesLeftUnreadAfterTheEmptyLineAreCounted)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string said; // after the quoted path; empty: no "RES" line
+    };
+    const Case cases[] = {
+        {"a final line end", "a\nb\n", ""},
+        {"a final empty line", "a\nb\n\n", ""},
+        {"a final empty CRLF line", "a\r\nb\r\n\r\n", ""},
+        {"empty lines to the end", "a\n\n\r\n\r\n\r", ""},
+        {"two names after the empty line", "a\nb\n\nc\nd\n",
+         "line 3 is empty and ends the list: 2 lines with text after it (from line 4 on) are left unread"},
+        {"empty lines after it are not counted", "a\n\n\n\r\nc\n\nd\n\n",
+         "line 2 is empty and ends the list: 2 lines with text after it (from line 5 on) are left unread"},
+        {"CRLF line ends", "a\r\n\r\nc\r\n",
+         "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
+        {"a line of blanks is text", "a\n\n  \n",
+         "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
+        {"no final line end", "a\r\rb", "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
+        {"an empty first line after a byte-order mark", "\xEF\xBB\xBF\nz\n",
+         "line 1 is empty and ends the list: 1 line with text after it (from line 2 on) is left unread"},
+    };
+    for (const Case& c : cases) {
+        SymbolRegistry registry;
+        const std::wstring path = write(c.content);
+        const std::vector<std::wstring> lines = loggedLines("RES", [&] { loadSymbolList(path, registry); });
+        if (c.said.empty()) {
+            EXPECT_TRUE(lines.empty()) << c.name << ": " << (lines.empty() ? "" : wideToNarrow(lines[0]));
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(L"NOT READ: \"" + path + L"\" " + narrowToWide(c.said)), std::wstring::npos)
+            << c.name << ": " << wideToNarrow(lines[0]);
+    }
 }
 
 TEST_F(SymbolListFileTest, LoadingAddsToTheNamesAlreadyKnown)
