@@ -114,7 +114,8 @@ TEST_F(SymbolListFileTest, LinesLeftUnreadAfterTheEmptyLineAreCounted)
          "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
         {"a line of blanks is text", "a\n\n  \n",
          "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
-        {"no final line end", "a\r\rb", "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
+        {"no final line end", "a\r\rb",
+         "line 2 is empty and ends the list: 1 line with text after it (from line 3 on) is left unread"},
         {"an empty first line after a byte-order mark", "\xEF\xBB\xBF\nz\n",
          "line 1 is empty and ends the list: 1 line with text after it (from line 2 on) is left unread"},
     };
