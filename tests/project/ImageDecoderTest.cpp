@@ -21,7 +21,6 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -457,12 +456,6 @@ bool writeFile(const std::string& path, const Bytes& bytes)
     return bool(out);
 }
 
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 // Every pixel of our decode within a few levels of ImageMagick's decode of the
@@ -516,7 +509,7 @@ TEST_F(ImageDecoderTest, CmykJpegsDecodeAsImageMagickDecodesThem)
         for (unsigned q = 0; q < 4; ++q) {
             const unsigned x = kQuadrantSide / 2 + q % 2 * kQuadrantSide, y = kQuadrantSide / 2 + q / 2 * kQuadrantSide;
             for (unsigned ch = 0; ch < 3; ++ch)
-                EXPECT_NEAR(decoded.pixels[(y * side + x) * 3 + ch], kQuadrants[q][ch], 6)
+                EXPECT_NEAR(decoded.pixels[(y * side + x) * 3 + ch], kQuadrants[q][ch], 4)
                     << c.name << ": quadrant " << q << " channel " << ch;
         }
     }
