@@ -31,7 +31,6 @@ struct JpegJob {
     Image* image;
     std::string* why;
     std::vector<std::uint8_t> cmykRow;
-    bool invertedCmyk = false;
 };
 
 JpegJob& jobOf(j_common_ptr info) { return *reinterpret_cast<JpegJob*>(info->err); }
@@ -100,7 +99,7 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
     jpeg_read_header(&info, TRUE);
 
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    job.invertedCmyk = info.saw_Adobe_marker;
+    const bool inverted = info.saw_Adobe_marker;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.do_fancy_upsampling = FALSE;
     if (!startImage(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why))
@@ -124,7 +123,7 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
             return false;
         }
         if (cmyk)
-            foldCmyk(job.cmykRow.data(), info.output_width, job.invertedCmyk, row);
+            foldCmyk(job.cmykRow.data(), info.output_width, inverted, row);
     }
     jpeg_finish_decompress(&info);
     return true;
