@@ -47,13 +47,18 @@ std::vector<MorphAnchor> draggedSets(const std::vector<MorphAnchor>& anchors, bo
     return moved;
 }
 
+// A load as a spawn or a delete makes it: one morpher, alternately loaded
+// with the anchors and with the last of them deleted, so that every load
+// factors its origins anew.
 template <class Morpher>
 void load(benchmark::State& state)
 {
     const std::vector<MorphAnchor> anchors = randomAnchors(static_cast<int>(state.range(0)));
+    const std::vector<MorphAnchor> sets[2] = {anchors, std::vector<MorphAnchor>(anchors.begin(), anchors.end() - 1)};
+    Morpher morpher;
+    int step = 0;
     for (auto _ : state) {
-        Morpher morpher;
-        morpher.load(anchors);
+        morpher.load(sets[step++ % 2]);
         benchmark::DoNotOptimize(morpher.affine(0, 0));
     }
 }

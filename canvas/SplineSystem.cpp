@@ -27,6 +27,23 @@ bool anyEqual(const std::vector<double>& xs, const std::vector<double>& ys)
     return std::adjacent_find(points.begin(), points.end()) != points.end();
 }
 
+//! Rows of room a matrix is given beyond its own when it is (re)allocated, so
+//! that points spawned one by one do not reallocate it on every load.
+constexpr std::size_t roomRows = 32;
+
+//! Sizes storage to ld x ld values, leaving them as they were. Reallocates
+//! when it is too small or more than four times what ld + roomRows rows take.
+void sizeSquare(boost::container::vector<double>& storage, std::size_t ld)
+{
+    const std::size_t roomy = (ld + roomRows) * (ld + roomRows);
+    if (ld * ld > storage.capacity() || storage.capacity() > 4 * roomy) {
+        storage.clear();
+        storage.shrink_to_fit();
+        storage.reserve(roomy);
+    }
+    storage.resize(ld * ld, boost::container::default_init);
+}
+
 } // namespace
 
 bool SplineSystem::matches(const std::vector<double>& originX, const std::vector<double>& originY,
@@ -140,7 +157,7 @@ void SplineSystem::buildProjectedKernel(double regularization)
     const std::size_t n = unitX_.size();
     const std::size_t reduced = (n - 3 + choleskyBlock - 1) / choleskyBlock * choleskyBlock;
     ld_ = reduced + 3;
-    matrix_.assign(ld_ * ld_, 0.0);
+    sizeSquare(matrix_, ld_);
     double* a = matrix_.data();
 
     // The diagonal is alpha² times the smoothing factor, alpha being the mean
@@ -157,6 +174,7 @@ void SplineSystem::buildProjectedKernel(double regularization)
     for (std::size_t i = 0; i < n; ++i) {
         a[i * ld_ + i] = diagonal;
         kernelRow(&unitX_[i + 1], &unitY_[i + 1], n - i - 1, unitX_[i], unitY_[i], &a[i * ld_ + i + 1]);
+        std::fill(a + i * ld_ + n, a + (i + 1) * ld_, 0.0);
     }
 
     // QᵀKQ = K - (V Wᵀ + W Vᵀ), with Y = K V, M = Vᵀ Y and
@@ -205,8 +223,15 @@ void SplineSystem::buildProjectedKernel(double regularization)
                          w[2 * n + l] * vc[2];
     }
     // The padding is an identity, apart from everything else.
-    for (std::size_t pad = n; pad < ld_; ++pad)
+    for (std::size_t pad = n; pad < ld_; ++pad) {
+        std::fill(a + pad * ld_ + pad, a + (pad + 1) * ld_, 0.0);
         a[pad * ld_ + pad] = 1.0;
+    }
+    // The factorisation also updates the entries above the diagonal in its
+    // blocks of four, whose results it never reads.
+    for (std::size_t j = 3; j < ld_; j += choleskyBlock)
+        for (std::size_t c = j + 1; c < j + choleskyBlock; ++c)
+            std::fill(a + c * ld_ + j, a + c * ld_ + c, 0.0);
 }
 
 //! Cholesky factor of the block of QᵀKQ from (3, 3) on, in place. False when

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <boost/container/vector.hpp>
+
 #include <cstddef>
 #include <vector>
 
@@ -11,7 +13,9 @@
 //! relative to the extent, do not depend on the units. The affine part is
 //! split off by an orthogonal basis of the polynomials (1, x, y): what stays
 //! is positive definite for distinct origins not all on one line, and is
-//! factored by Cholesky. Plain value type; copies are independent.
+//! factored by Cholesky. The storage of the factors is kept from one factor()
+//! to the next and given back when far less of it is needed. Plain value
+//! type; copies are independent.
 class SplineSystem {
 public:
     //! Whether these are the origins (and smoothing factor) last factored.
@@ -44,6 +48,8 @@ public:
     double scale() const { return scale_; }
     const std::vector<double>& unitX() const { return unitX_; }
     const std::vector<double>& unitY() const { return unitY_; }
+    //! The bytes held for the factors.
+    std::size_t matrixBytes() const { return matrix_.capacity() * sizeof(double); }
 
 private:
     bool splitAffinePart();
@@ -65,7 +71,7 @@ private:
     // QᵀKQ, lower triangle, column-major with leading dimension ld_. Its
     // block from (3, 3) on, padded to a multiple of four with an identity,
     // holds its Cholesky factor; columns 0..2 keep the coupling to the
-    // affine part.
+    // affine part. Sized without clearing: every entry read is written first.
     std::size_t ld_ = 0;
-    std::vector<double> matrix_;
+    boost::container::vector<double> matrix_;
 };

@@ -1,6 +1,7 @@
 #include "canvas/KernelValueCache.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/SplineKernels.h"
+#include "canvas/SplineSystem.h"
 #include "canvas/ThinPlateSplineMorpher.h"
 #include "markers/ControlPointCollection.h"
 
@@ -582,6 +583,69 @@ TEST(ThinPlateSplineMorpher, NewDestinationsReuseTheFactoredOrigins)
             EXPECT_NEAR(got.Y, a.destY, 1e-12) << s.name;
         }
     }
+}
+
+TEST(ThinPlateSplineMorpher, LoadsOfFewerAndMorePointsFitAsAFreshMorpher)
+{
+    // One morpher through point counts that fall and rise (the factors' padding
+    // changing with them), a refused system and the identity between; after
+    // each, the same fit to the bit as a morpher loading those anchors first.
+    std::vector<MorphAnchor> coincident = randomAnchors(30, 71);
+    coincident[12].originX = coincident[4].originX;
+    coincident[12].originY = coincident[4].originY;
+    struct Step {
+        const char* name;
+        std::vector<MorphAnchor> anchors;
+    };
+    const Step steps[] = {
+        {"120 points", randomAnchors(120, 61)},  {"61 points", randomAnchors(61, 62)},
+        {"42 points", randomAnchors(42, 63)},    {"58 points", randomAnchors(58, 64)},
+        {"two equal origins", coincident},       {"33 points", randomAnchors(33, 65)},
+        {"two points", randomAnchors(2, 66)},    {"9 points", randomAnchors(9, 67)},
+        {"125 points", randomAnchors(125, 68)},  {"7 points", randomAnchors(7, 69)},
+    };
+    ThinPlateSplineMorpher morpher;
+    for (const Step& s : steps) {
+        const std::string reused = loadCapturingErrors(morpher, s.anchors);
+        ThinPlateSplineMorpher fresh;
+        EXPECT_EQ(reused, loadCapturingErrors(fresh, s.anchors)) << s.name;
+        for (std::size_t i = 0; i < s.anchors.size(); ++i) {
+            ASSERT_EQ(morpher.anchors()[i].weightX, fresh.anchors()[i].weightX) << s.name << " anchor " << i;
+            ASSERT_EQ(morpher.anchors()[i].weightY, fresh.anchors()[i].weightY) << s.name << " anchor " << i;
+        }
+        for (int axis = 0; axis < 2; ++axis) {
+            EXPECT_EQ(morpher.bendingEnergy(axis), fresh.bendingEnergy(axis)) << s.name;
+            for (int term = 0; term < 3; ++term)
+                EXPECT_EQ(morpher.affine(axis, term), fresh.affine(axis, term)) << s.name;
+        }
+        for (const Point& p : probes)
+            EXPECT_EQ(morpher.morphPoint(p), fresh.morphPoint(p)) << s.name;
+    }
+}
+
+TEST(SplineSystem, KeepsItsStorageWhileThePointCountStaysAndGivesItBackWhenItFalls)
+{
+    auto factor = [](SplineSystem& system, int count, unsigned seed) {
+        std::vector<double> xs, ys;
+        for (const MorphAnchor& a : randomAnchors(count, seed)) {
+            xs.push_back(a.originX);
+            ys.push_back(a.originY);
+        }
+        ASSERT_TRUE(system.factor(xs, ys, 0.0)) << count << " points";
+    };
+    SplineSystem system;
+    factor(system, 400, 1);
+    const std::size_t held = system.matrixBytes();
+    EXPECT_GE(held, 400u * 400u * sizeof(double));
+    // Spawns and deletes around the count take no more.
+    for (int count : {399, 401, 403, 396, 400}) {
+        factor(system, count, static_cast<unsigned>(count));
+        EXPECT_EQ(system.matrixBytes(), held) << count << " points";
+    }
+    factor(system, 40, 2);
+    EXPECT_LT(system.matrixBytes(), held / 10);
+    factor(system, 400, 3);
+    EXPECT_EQ(system.matrixBytes(), held);
 }
 
 TEST(ThinPlateSplineMorpher, SingularOriginsStayRefusedWhileOnlyDestinationsMove)
