@@ -342,7 +342,9 @@ Outcome replaceWith(const Operations& operations, const fs::path& temporary, con
     if (error) {
         removeQuietly(temporary);
         error_code removeError;
-        if (!outcome.backup.empty() && (!fs::remove(outcome.backup, removeError) || removeError))
+        if (!outcome.backup.empty())
+            fs::remove(outcome.backup, removeError);
+        if (removeError)
             return failed(outcome, error.message() + "; a copy of the previous file is in " + quoted(outcome.backup),
                           true);
         return failed(outcome, error.message(), previous != nullptr);

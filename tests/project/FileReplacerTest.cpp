@@ -379,8 +379,9 @@ TEST_F(FileReplacerTest, TheNameHoldsAWholeFileAtEveryStep)
                                           : std::vector<std::string>{"link", "rename"}))
             << c.name;
         EXPECT_EQ(read(file), fresh) << c.name;
-        if (!c.stamp.empty())
+        if (!c.stamp.empty()) {
             EXPECT_EQ(read(outcome.backup.string()), old) << c.name;
+        }
     }
 }
 
@@ -432,8 +433,9 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
             << c.name << ": the new content was not forced to the disk before it took the name";
         EXPECT_NE(std::find(rename, events.end(), "sync " + target.parent_path().string()), events.end())
             << c.name << ": the folder was not forced to the disk after the rename";
-        if (c.linksRefused)
+        if (c.linksRefused) {
             EXPECT_NE(std::find(events.begin(), rename, "sync " + outcome.backup.string() + " holding old"), rename)
                 << c.name << ": the backup copy was not forced to the disk";
+        }
     }
 }
