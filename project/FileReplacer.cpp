@@ -65,6 +65,15 @@ void removeQuietly(const fs::path& path)
     fs::remove(path, error);
 }
 
+//! "" when folder names a folder, else why not.
+std::string whyNoFolder(const fs::path& folder)
+{
+    struct stat status;
+    if (::stat(folder.c_str(), &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "no such folder" : systemReason(errno);
+    return S_ISDIR(status.st_mode) ? "" : "no such folder";
+}
+
 //! The longest file name the folder takes.
 std::size_t nameLimit(const fs::path& folder)
 {
@@ -379,10 +388,9 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
     Outcome outcome;
     outcome.target = absoluteNormalPath(path);
     outcome.file = outcome.target;
-    if (path.empty() || !outcome.target.has_filename() || !isDirectory(outcome.target.parent_path()))
-        return failed(outcome, "no such folder", false);
-    std::string reason;
-    if (!fileToReplace(outcome, reason))
+    std::string reason = path.empty() || !outcome.target.has_filename() ? "no such folder"
+                                                                         : whyNoFolder(outcome.target.parent_path());
+    if (!reason.empty() || !fileToReplace(outcome, reason))
         return failed(outcome, reason, false);
     struct stat status;
     int error = 0;
