@@ -75,7 +75,7 @@ Tree tree(const fs::path& dir)
 {
     Tree found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
-        const std::string name = fs::relative(entry.path(), dir).string();
+        const std::string name = entry.path().lexically_relative(dir).string();
         if (entry.is_symlink())
             found[name] = linkMark + replaced(fs::read_symlink(entry.path()).string(), dir.string(), "@");
         else if (entry.is_directory())
