@@ -13,7 +13,6 @@
 #include <future>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,13 +92,14 @@ Tree tree(const fs::path& dir)
 //! loops for ever, and the test program ends saying so.
 FileReplacer::Outcome withoutHanging(const std::function<FileReplacer::Outcome()>& save)
 {
-    auto task = std::make_shared<std::packaged_task<FileReplacer::Outcome()>>(save);
-    std::future<FileReplacer::Outcome> result = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
+    std::packaged_task<FileReplacer::Outcome()> task(save);
+    std::future<FileReplacer::Outcome> result = task.get_future();
+    std::thread worker(std::move(task));
     if (result.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
         std::fprintf(stderr, "a save was still running after a minute: it loops\n");
         std::_Exit(1);
     }
+    worker.join();
     return result.get();
 }
 
