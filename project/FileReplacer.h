@@ -1,10 +1,16 @@
 #pragma once
 
 // The one way Velmo writes a file that may already exist (project, symbol
-// list, report): the new content goes to a temporary file beside it (its
-// name + ".save"), is checked and forced to the disk, and only then renamed
-// over the old name. A failure at any point leaves the previous file as it
-// was, or says where its content now is.
+// list, report, capture). A symbolic link is followed to the file it leads
+// to, and that file is the one replaced; the link stays. The new content goes
+// to a temporary file beside that file, created under a name no one holds
+// ("<name>.<random>.save"), is checked, given the old file's permissions and
+// owner and forced to the disk, and only then renamed over the old name in one
+// step; the folder is forced to the disk after. A backup is a second name for
+// the old file (a hard link, or a copy where links are refused) made before
+// that rename, so the name always holds a whole file, old or new. A read-only
+// file is refused. A failure at any point leaves the previous file as it was,
+// removes only what this save made, and says why.
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
@@ -23,33 +29,47 @@ bool writeWholeFile(const boost::filesystem::path& path, const std::string& byte
 class FileReplacer {
 public:
     using Path = boost::filesystem::path;
-    //! Fills the temporary file; false, with a reason, when it could not.
+    //! Fills the temporary file (there, empty); false, with a reason, when it
+    //! could not. Leaving it empty counts as writing nothing.
     using Writer = std::function<bool(const Path& temporary, std::string& reason)>;
-    //! Renames a file; tests inject failures through it.
+    //! Gives the file at from the name to (renaming over it, or adding a hard
+    //! link that fails when to is taken).
     using Rename = std::function<void(const Path& from, const Path& to, boost::system::error_code& error)>;
+    //! Forces a file's content, or a folder's entries, to the disk.
+    using Sync = std::function<void(const Path& path, boost::system::error_code& error)>;
+
+    //! The steps that change names or reach the disk; tests observe them and
+    //! inject failures. An empty one is the system's own.
+    struct Operations {
+        Rename rename;
+        Rename link;
+        Sync sync;
+    };
 
     struct Outcome {
         bool written = false;
         //! The absolute path meant.
         Path target;
-        //! Where the previous file went when a backup was kept.
+        //! The file replaced: target, or the file its symbolic links lead to.
+        Path file;
+        //! Where the previous file is kept when a backup was made.
         Path backup;
         //! Why nothing was written and where the previous content is; "" when written.
         std::string failure;
     };
 
-    //! An empty rename: the file system's.
-    explicit FileReplacer(Rename rename = nullptr);
+    explicit FileReplacer(Operations operations = {});
 
     //! Replaces the file at path with what write puts in the temporary file.
-    //! With a backupStamp, a previous file is kept as path + "." + stamp
-    //! ("-1", "-2", ... appended while that name is taken); without one it is
-    //! replaced. A temporary file left by an earlier crash is removed first.
-    //! An exception from write counts as a failure with its text as reason.
+    //! With a backupStamp, a previous file is kept as its name + "." + stamp
+    //! ("-1", "-2", ... appended while that name is taken; the name cut, at a
+    //! whole UTF-8 character, when the result would be longer than the folder
+    //! allows); without one it is replaced. An exception from write counts as
+    //! a failure with its text as reason.
     Outcome replace(const Path& path, const Writer& write, const std::string& backupStamp = {}) const;
-    //! Replaces the file at path with bytes.
+    //! Replaces the file at path with bytes (which may be none).
     Outcome replace(const Path& path, const std::string& bytes) const;
 
 private:
-    Rename rename_;
+    Operations operations_;
 };

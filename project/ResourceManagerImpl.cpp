@@ -127,11 +127,11 @@ ResourceManagerImpl::ResourceManagerImpl() : ResourceManagerImpl(std::make_share
 
 ResourceManagerImpl::ResourceManagerImpl(std::shared_ptr<Serializer> serializer,
                                          std::shared_ptr<ReportTool> reportTool, Clock clock,
-                                         FileReplacer::Rename rename)
+                                         FileReplacer::Operations fileOperations)
     : serializer_(std::move(serializer))
     , reportTool_(reportTool ? std::move(reportTool) : std::make_shared<ReportToolImpl>())
     , clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); }))
-    , replacer_(std::move(rename))
+    , replacer_(std::move(fileOperations))
 {
 }
 
@@ -302,11 +302,12 @@ std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
         VELMO_LOG("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
         return {};
     }
-    if (outcome.backup.empty())
-        VELMO_LOG("RES", "SAVED: \"" << outcome.target.string() << "\"");
-    else
-        VELMO_LOG("RES", "SAVED: \"" << outcome.target.string() << "\", previous as \"" << outcome.backup.string()
-                                      << "\"");
+    std::string where = "\"" + outcome.target.string() + "\"";
+    if (outcome.file != outcome.target)
+        where += " through the link to \"" + outcome.file.string() + "\"";
+    if (!outcome.backup.empty())
+        where += ", previous as \"" + outcome.backup.string() + "\"";
+    VELMO_LOG("RES", "SAVED: " << where);
     return wideFromPath(outcome.target);
 }
 

@@ -19,11 +19,11 @@ public:
 
     //! A FlashySerializer, a ReportToolImpl and the system clock.
     ResourceManagerImpl();
-    //! Empty reportTool, clock or rename: the real ones (rename is what the
-    //! project save renames files with).
+    //! Empty reportTool, clock or file operations: the real ones (the
+    //! operations are the file-system steps of a project save).
     explicit ResourceManagerImpl(std::shared_ptr<Serializer> serializer,
                                  std::shared_ptr<ReportTool> reportTool = nullptr, Clock clock = nullptr,
-                                 FileReplacer::Rename rename = nullptr);
+                                 FileReplacer::Operations fileOperations = {});
 
     void setStartupFiles(const std::vector<std::wstring>& files) override;
     void openStartupFiles() override;
@@ -41,11 +41,12 @@ public:
     void exportReport() override;
     void captureImage() override;
 
-    //! Writes the project to path through a FileReplacer; a file already there
-    //! is kept under its name plus "." and the local time (yyyymmddThhmmss,
-    //! then "-1", "-2", ... when that name is taken). Returns the absolute
-    //! path, or "" when nothing was saved; then the reason and where the
-    //! previous content is are logged on "RES".
+    //! Writes the project to path through a FileReplacer (through a link, to
+    //! the file it leads to); a file already there is kept under its name plus
+    //! "." and the local time (yyyymmddThhmmss, then "-1", "-2", ... when that
+    //! name is taken). Returns the absolute path, or "" when nothing was
+    //! saved; then the reason and where the previous content is are logged on
+    //! "RES".
     std::wstring saveWithBackup(const std::wstring& path);
 
 private:

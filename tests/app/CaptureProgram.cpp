@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
+#include "tests/project/FailingWriteSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -55,7 +56,10 @@ bool failedCaptureKeepsThePreviousFile(const boost::filesystem::path& file)
     if (!kept)
         std::fprintf(stderr, "the earlier capture was overwritten (%zu bytes, now %zu)\n", before.size(),
                      contentOf(file).size());
-    return !written && kept && !boost::filesystem::exists(file.string() + ".save");
+    const std::vector<std::string> left = temporaryFilesBeside(file.string());
+    if (!left.empty())
+        std::fprintf(stderr, "a temporary file was left: %s\n", left.front().c_str());
+    return !written && kept && left.empty();
 }
 
 } // namespace

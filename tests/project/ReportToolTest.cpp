@@ -170,7 +170,7 @@ TEST_F(ReportToolTest, FailedWritesKeepThePreviousFileByteForByteAndSaySo)
         EXPECT_FALSE(written) << c.name;
         EXPECT_EQ(read(dir_ / "report.txt"), previous) << c.name;
         EXPECT_EQ(content(), before) << c.name;
-        EXPECT_FALSE(fs::exists(c.path.string() + ".save")) << c.name;
+        EXPECT_EQ(temporaryFilesBeside(c.path), std::vector<std::string>{}) << c.name;
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_NE(lines[0].find(L"REPORT FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
         EXPECT_NE(lines[0].find(narrowToWide(c.reason)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);

@@ -12,6 +12,7 @@
 #include "project/Serializer.h"
 #include "project/SymbolRegistry.h"
 #include "tests/canvas/CanvasTestSupport.h"
+#include "tests/project/FailingWriteSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -250,10 +251,11 @@ TEST_F(ResourceManagerTest, UnreadableStartupProjectIsNotCurrent)
 
 TEST_F(ResourceManagerTest, SavesKeepEveryPreviousContentAsABackup)
 {
-    writeFile("a.xml.save", "stale from a crash");
+    writeFile("a.xml.save", "the user's own");
     answer({(dir_ / "a.xml").string()});
     manager_->saveProjectAs();
-    EXPECT_EQ(files(), (Files{{"a.xml", "v1"}})) << "first save: no backup, no temporary file";
+    EXPECT_EQ(files(), (Files{{"a.xml", "v1"}, {"a.xml.save", "the user's own"}}))
+        << "first save: no backup, no temporary file, the user's file kept";
     EXPECT_EQ(setting(L"project.path"), wide(dir_ / "a.xml"));
     EXPECT_EQ(setting(L"project.root"), wide(dir_));
 
@@ -271,7 +273,8 @@ TEST_F(ResourceManagerTest, SavesKeepEveryPreviousContentAsABackup)
     EXPECT_EQ(files(), (Files{{"a.xml", "v4"},
                               {"a.xml.20120131T090512", "v1"},
                               {"a.xml.20120131T090512-1", "v2"},
-                              {"a.xml.20120131T090512-2", "v3"}}));
+                              {"a.xml.20120131T090512-2", "v3"},
+                              {"a.xml.save", "the user's own"}}));
 }
 
 TEST_F(ResourceManagerTest, FailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile)
@@ -280,29 +283,27 @@ TEST_F(ResourceManagerTest, FailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFi
     struct Case {
         const char* name;
         Mode mode;
-        const char* inTheWay; // a directory made at this name first, or null
+        bool readOnlyFile;
         bool readOnlyFolder;
     };
     const Case cases[] = {
-        {"serializer refuses", Mode::Refuse, nullptr, false},
-        {"write fails half way (disk full)", Mode::WritePartThenFail, nullptr, false},
-        {"success claimed, no file written", Mode::ClaimWithoutWriting, nullptr, false},
-        {"serializer throws", Mode::Throw, nullptr, false},
-        {"directory in the way of the temporary file", Mode::Write, "a.xml.save", false},
-        {"read-only folder", Mode::Write, nullptr, true},
+        {"serializer refuses", Mode::Refuse, false, false},
+        {"write fails half way (disk full)", Mode::WritePartThenFail, false, false},
+        {"success claimed, no file written", Mode::ClaimWithoutWriting, false, false},
+        {"serializer throws", Mode::Throw, false, false},
+        {"read-only project file, even for root", Mode::Write, true, false},
+        {"read-only folder", Mode::Write, false, true},
     };
     for (const Case& c : cases) {
         if (c.readOnlyFolder && ::geteuid() == 0) {
             std::cout << "[ note ] " << c.name << ": skipped, root writes into read-only folders\n";
             continue;
         }
-        fs::remove_all(dir_ / "a.xml.save");
+        fs::remove(dir_ / "a.xml");
         writeFile("a.xml", "previous");
-        Files before = files();
-        if (c.inTheWay) {
-            fs::create_directories(dir_ / c.inTheWay / "content");
-            before[c.inTheWay] = "<dir>";
-        }
+        const fs::perms mode = c.readOnlyFile ? fs::perms::owner_read | fs::perms::group_read : fs::perms::owner_all;
+        fs::permissions(dir_ / "a.xml", mode);
+        const Files before = files();
         PropertyStore::instance().setString(L"project.path", wide(dir_ / "a.xml"));
         serializer_->saveMode = c.mode;
         if (c.readOnlyFolder)
@@ -311,6 +312,7 @@ TEST_F(ResourceManagerTest, FailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFi
         const auto lines = logged("RES", [this] { manager_->saveProject(); });
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(files(), before) << c.name;
+        EXPECT_EQ(fs::status(dir_ / "a.xml").permissions(), mode) << c.name;
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_NE(lines[0].find(L"SAVE FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
     }
@@ -340,7 +342,7 @@ TEST_F(ResourceManagerTest, SaveAsThatSavesNothingKeepsTheCurrentProject)
         EXPECT_EQ(setting(L"project.root"), L"/old") << c.name;
         EXPECT_EQ(setting(L"project.path"), L"/old/p.xml") << c.name;
         EXPECT_FALSE(fs::exists(dir_ / "b.xml")) << c.name;
-        EXPECT_FALSE(fs::exists(c.answer + ".save")) << c.name;
+        EXPECT_EQ(temporaryFilesBeside(c.answer), std::vector<std::string>{}) << c.name;
     }
 }
 
@@ -450,47 +452,64 @@ TEST_F(ResourceManagerTest, ReportGoesToTheLogFirstAndCaptureWaitsForTheNextFram
     EXPECT_EQ(CaptureRequest::instance().path, wide(shot));
 }
 
-TEST_F(ResourceManagerTest, FailedRenamesSayWhereThePreviousContentIs)
+TEST_F(ResourceManagerTest, FailedStepsSayWhereThePreviousContentIs)
 {
-    // Renames in a save with a previous file: 1 previous to backup, 2 new
-    // content to the name, 3 backup back to the name after a failed 2.
+    // The steps of a save over a previous file: the new content forced to the
+    // disk, the backup made as a second name for the previous file (a hard
+    // link, or a copy where links are refused), the new content renamed over
+    // the name.
+    using boost::system::errc::errc_t;
+    const errc_t none = boost::system::errc::success;
     const std::string backup = "a.xml.20120131T090507";
+    const std::string project = "\"" + (dir_ / "a.xml").string() + "\"";
     struct Case {
         const char* name;
-        std::vector<int> failing;
+        errc_t sync, link, rename;
         Files after;
         std::string said;
     };
     const Case cases[] = {
-        {"no backup", {1}, {{"a.xml", "previous"}}, "no backup: Permission denied; the previous file is kept unchanged"},
-        {"new content not renamed, previous put back", {2}, {{"a.xml", "previous"}},
-         "Permission denied; the previous file is kept unchanged"},
-        {"new content not renamed, previous not put back", {2, 3}, {{backup, "previous"}, {"a.xml.save", "new"}},
-         "Permission denied; the previous file is now \"" + (dir_ / backup).string() + "\" and the new content is in \"" +
-             (dir_ / "a.xml.save").string() + "\""},
+        {"links refused: the backup is a copy", none, boost::system::errc::operation_not_permitted, none,
+         {{"a.xml", "new"}, {backup, "previous"}},
+         "SAVED: " + project + ", previous as \"" + (dir_ / backup).string() + "\""},
+        {"no backup", none, boost::system::errc::permission_denied, none, {{"a.xml", "previous"}},
+         "SAVE FAILED: " + project + ": no backup: Permission denied; the previous file is kept unchanged"},
+        {"new content not renamed: the backup made goes", none, none, boost::system::errc::permission_denied,
+         {{"a.xml", "previous"}},
+         "SAVE FAILED: " + project + ": Permission denied; the previous file is kept unchanged"},
+        {"new content not on the disk", boost::system::errc::io_error, none, none, {{"a.xml", "previous"}},
+         "SAVE FAILED: " + project +
+             ": it could not be forced to the disk: Input/output error; the previous file is kept unchanged"},
     };
     for (const Case& c : cases) {
         for (const auto& file : files())
             fs::remove(dir_ / file.first);
         writeFile("a.xml", "previous");
-        int calls = 0;
-        const auto rename = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
-                                boost::system::error_code& error) {
-            if (std::find(c.failing.begin(), c.failing.end(), ++calls) != c.failing.end())
-                error = boost::system::errc::make_error_code(boost::system::errc::permission_denied);
-            else
-                boost::filesystem::rename(from.string(), to.string(), error);
+        const auto failing = [](errc_t code, boost::system::error_code& error) {
+            if (code != boost::system::errc::success)
+                error = boost::system::errc::make_error_code(code);
+            return code != boost::system::errc::success;
         };
-        ResourceManagerImpl manager(serializer_, nullptr, [this] { return now_; }, rename);
+        FileReplacer::Operations operations;
+        operations.sync = [&](const FileReplacer::Path&, boost::system::error_code& error) { failing(c.sync, error); };
+        operations.link = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
+                              boost::system::error_code& error) {
+            if (!failing(c.link, error))
+                boost::filesystem::create_hard_link(from, to, error);
+        };
+        operations.rename = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
+                                boost::system::error_code& error) {
+            if (!failing(c.rename, error))
+                boost::filesystem::rename(from, to, error);
+        };
+        ResourceManagerImpl manager(serializer_, nullptr, [this] { return now_; }, operations);
         serializer_->content = "new";
         std::wstring saved = L"?";
         const auto lines = logged("RES", [&] { saved = manager.saveWithBackup(wide(dir_ / "a.xml")); });
-        EXPECT_EQ(saved, L"") << c.name;
+        EXPECT_EQ(saved, c.after.at("a.xml") == "new" ? wide(dir_ / "a.xml") : L"") << c.name;
         EXPECT_EQ(files(), c.after) << c.name;
         ASSERT_EQ(lines.size(), 1u) << c.name;
-        EXPECT_NE(lines[0].find(L"SAVE FAILED: \"" + wide(dir_ / "a.xml") + L"\": " + narrowToWide(c.said)),
-                  std::wstring::npos)
-            << c.name << ": " << wideToNarrow(lines[0]);
+        EXPECT_NE(lines[0].find(narrowToWide(c.said)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
     }
 }
 
@@ -499,6 +518,10 @@ TEST_F(ResourceManagerTest, EveryFailedFileActionSaysWhyOnTheLog)
     ResourceManagerImpl manager(std::make_shared<FlashySerializer>(), std::make_shared<ReportToolImpl>());
     fs::create_directories(dir_ / "folder.xml");
     const std::string missing = (dir_ / "missing" / "f").string();
+    const fs::path readOnly = writeFile("read-only.xml", "kept");
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string readOnlyReason =
+        "the file is read-only (no one has write permission); the previous file is kept unchanged";
     struct Case {
         const char* name;
         void (ResourceManagerImpl::*action)();
@@ -517,6 +540,12 @@ TEST_F(ResourceManagerTest, EveryFailedFileActionSaysWhyOnTheLog)
          "SAVE FAILED: \"" + missing + ".txt\": no such folder"},
         {"export a report into a missing folder", &ResourceManagerImpl::exportReport, missing + ".txt",
          "REPORT FAILED: \"" + missing + ".txt\": no such folder"},
+        {"save as over a read-only project", &ResourceManagerImpl::saveProjectAs, readOnly.string(),
+         "SAVE FAILED: \"" + readOnly.string() + "\": " + readOnlyReason},
+        {"save a symbol list over a read-only file", &ResourceManagerImpl::saveSymbolList, readOnly.string(),
+         "SAVE FAILED: \"" + readOnly.string() + "\": " + readOnlyReason},
+        {"export a report over a read-only file", &ResourceManagerImpl::exportReport, readOnly.string(),
+         "REPORT FAILED: \"" + readOnly.string() + "\": " + readOnlyReason},
     };
     for (const Case& c : cases) {
         answer({c.answer});
@@ -524,6 +553,7 @@ TEST_F(ResourceManagerTest, EveryFailedFileActionSaysWhyOnTheLog)
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_NE(lines[0].find(narrowToWide(c.said)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
     }
+    EXPECT_EQ(read(readOnly), "kept");
 }
 
 TEST_F(ResourceManagerTest, OpenThenSaveStoresImagePathsThatARestartFinds)

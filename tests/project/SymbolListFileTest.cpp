@@ -217,7 +217,7 @@ TEST_F(SymbolListFileTest, FailedWritesKeepThePreviousFileByteForByteAndSaySo)
         });
         EXPECT_FALSE(saved) << c.name;
         EXPECT_EQ(read(narrowToWide((dir_ / "list.txt").string())), previous) << c.name;
-        EXPECT_FALSE(fs::exists(c.path.string() + ".save")) << c.name;
+        EXPECT_EQ(temporaryFilesBeside(c.path), std::vector<std::string>{}) << c.name;
         EXPECT_TRUE(fs::is_directory(dir_ / "a-folder")) << c.name;
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_NE(lines[0].find(L"SAVE FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);

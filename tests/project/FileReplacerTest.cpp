@@ -1,0 +1,441 @@
+#include "project/FileReplacer.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Path = FileReplacer::Path;
+using boost::system::error_code;
+
+namespace {
+
+//! A folder's entries by relative path: a file's content (with readOnlyMark
+//! when no one may write it), "-> " and a link's text ("@" for the folder's
+//! own path), or "<dir>".
+using Tree = std::map<std::string, std::string>;
+const std::string readOnlyMark = " [read-only]";
+const std::string linkMark = "-> ";
+const std::string stamp = "20120131T090507";
+
+std::string read(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void make(const fs::path& dir, const Tree& tree)
+{
+    for (const auto& [name, what] : tree) {
+        const fs::path path = dir / name;
+        fs::create_directories(path.parent_path());
+        if (what == "<dir>") {
+            fs::create_directories(path);
+        } else if (what.rfind(linkMark, 0) == 0) {
+            fs::create_symlink(replaced(what.substr(linkMark.size()), "@", dir.string()), path);
+        } else {
+            const bool readOnly = endsWith(what, readOnlyMark);
+            std::ofstream(path, std::ios::binary) << what.substr(0, what.size() - (readOnly ? readOnlyMark.size() : 0));
+            if (readOnly)
+                fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+    }
+}
+
+Tree tree(const fs::path& dir)
+{
+    Tree found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().lexically_relative(dir).string();
+        if (entry.is_symlink())
+            found[name] = linkMark + replaced(fs::read_symlink(entry.path()).string(), dir.string(), "@");
+        else if (entry.is_directory())
+            found[name] = "<dir>";
+        else if ((entry.status().permissions() & (fs::perms::owner_write | fs::perms::group_write |
+                                                  fs::perms::others_write)) == fs::perms::none)
+            found[name] = read(entry.path()) + readOnlyMark;
+        else
+            found[name] = read(entry.path());
+    }
+    return found;
+}
+
+//! Runs a save on a thread of its own: one still running after a minute
+//! loops for ever, and the test program ends saying so.
+FileReplacer::Outcome withoutHanging(const std::function<FileReplacer::Outcome()>& save)
+{
+    std::packaged_task<FileReplacer::Outcome()> task(save);
+    std::future<FileReplacer::Outcome> result = task.get_future();
+    std::thread worker(std::move(task));
+    if (result.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        std::fprintf(stderr, "a save was still running after a minute: it loops\n");
+        std::_Exit(1);
+    }
+    worker.join();
+    return result.get();
+}
+
+void systemRename(const Path& from, const Path& to, error_code& error) { boost::filesystem::rename(from, to, error); }
+void systemLink(const Path& from, const Path& to, error_code& error)
+{
+    boost::filesystem::create_hard_link(from, to, error);
+}
+//! A link refused as on a file system without hard links.
+void refusedLink(const Path&, const Path&, error_code& error)
+{
+    error = boost::system::errc::make_error_code(boost::system::errc::operation_not_permitted);
+}
+
+} // namespace
+
+class FileReplacerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::canonical(fs::temp_directory_path()) / (std::string("velmo-replacer-") + info->name() + "-" +
+                                            std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    //! A fresh folder for one case of a table.
+    fs::path caseFolder(int number)
+    {
+        const fs::path folder = dir_ / std::to_string(number);
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(FileReplacerTest, ReplacesTheFileTheNameLeadsToAndNothingElse)
+{
+    struct Case {
+        const char* name;
+        Tree before;
+        const char* path;
+        Tree after;
+        std::string failure; // "" when written
+    };
+    const std::string backup = "." + stamp;
+    const Case cases[] = {
+        {"a file", {{"a.xml", "old"}}, "a.xml", {{"a.xml", "new"}, {"a.xml" + backup, "old"}}, ""},
+        {"no file yet", {}, "a.xml", {{"a.xml", "new"}}, ""},
+        {"a symbolic link",
+         {{"real/a.xml", "old"}, {"current.xml", "-> real/a.xml"}},
+         "current.xml",
+         {{"real", "<dir>"}, {"real/a.xml", "new"}, {"real/a.xml" + backup, "old"}, {"current.xml", "-> real/a.xml"}},
+         ""},
+        {"a chain of links into other folders",
+         {{"real/a.xml", "old"}, {"links/b.xml", "-> @/real/a.xml"}, {"current.xml", "-> links/../links/b.xml"}},
+         "current.xml",
+         {{"real", "<dir>"}, {"real/a.xml", "new"}, {"real/a.xml" + backup, "old"}, {"links", "<dir>"},
+          {"links/b.xml", "-> @/real/a.xml"}, {"current.xml", "-> links/../links/b.xml"}},
+         ""},
+        {"a link to a file not made yet",
+         {{"real", "<dir>"}, {"current.xml", "-> real/a.xml"}},
+         "current.xml",
+         {{"real", "<dir>"}, {"real/a.xml", "new"}, {"current.xml", "-> real/a.xml"}},
+         ""},
+        {"the user's own .save file and folder",
+         {{"a.xml", "old"}, {"a.xml.save", "mine"}, {"a.xml.save.d", "<dir>"}},
+         "a.xml",
+         {{"a.xml", "new"}, {"a.xml" + backup, "old"}, {"a.xml.save", "mine"}, {"a.xml.save.d", "<dir>"}},
+         ""},
+        {"a read-only file",
+         {{"a.xml", "old" + readOnlyMark}},
+         "a.xml",
+         {{"a.xml", "old" + readOnlyMark}},
+         "the file is read-only (no one has write permission); the previous file is kept unchanged"},
+        {"a read-only file behind a link",
+         {{"real/a.xml", "old" + readOnlyMark}, {"current.xml", "-> real/a.xml"}},
+         "current.xml",
+         {{"real", "<dir>"}, {"real/a.xml", "old" + readOnlyMark}, {"current.xml", "-> real/a.xml"}},
+         "through the link to \"@/real/a.xml\": the file is read-only"},
+        {"links that go round",
+         {{"current.xml", "-> loop.xml"}, {"loop.xml", "-> current.xml"}},
+         "current.xml",
+         {{"current.xml", "-> loop.xml"}, {"loop.xml", "-> current.xml"}},
+         "its symbolic links go round; nothing was written"},
+        {"a link to a folder",
+         {{"real", "<dir>"}, {"current.xml", "-> real"}},
+         "current.xml",
+         {{"real", "<dir>"}, {"current.xml", "-> real"}},
+         "not a regular file"},
+        {"a link into a missing folder",
+         {{"current.xml", "-> gone/a.xml"}},
+         "current.xml",
+         {{"current.xml", "-> gone/a.xml"}},
+         "no such folder; nothing was written"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        make(folder, c.before);
+        const FileReplacer::Outcome outcome = FileReplacer().replace(
+            (folder / c.path).string(),
+            [](const Path& temporary, std::string& reason) { return writeWholeFile(temporary, "new", reason); },
+            stamp);
+        EXPECT_EQ(tree(folder), c.after) << c.name;
+        EXPECT_EQ(outcome.written, c.failure.empty()) << c.name << ": " << outcome.failure;
+        EXPECT_NE(outcome.failure.find(replaced(c.failure, "@", folder.string())), std::string::npos)
+            << c.name << ": " << outcome.failure;
+        EXPECT_EQ(outcome.target.string(), (folder / c.path).string()) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, LongNamesAreSavedWithBackupsThatFitOrRefusedWithTheTrueReason)
+{
+    // Japanese characters take three bytes each in UTF-8; file names may have 255.
+    struct Case {
+        const char* name;
+        int characters;
+        int padding;
+        std::string failure; // "" when written
+    };
+    const Case cases[] = {
+        {"247 bytes", 81, 0, ""},
+        {"251 bytes", 82, 1, ""},
+        {"255 bytes", 83, 2, ""},
+        {"256 bytes", 84, 0, "File name too long; nothing was written"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        std::string name;
+        for (int i = 0; i < c.characters; ++i)
+            name += "\xe3\x81\x82"; // あ
+        name += std::string(c.padding, 'x') + ".xml";
+        std::vector<std::string> temporaries;
+        FileReplacer::Operations operations;
+        operations.rename = [&temporaries](const Path& from, const Path& to, error_code& error) {
+            temporaries.push_back(from.filename().string());
+            systemRename(from, to, error);
+        };
+        const FileReplacer replacer(operations);
+        for (const char* content : {"first", "second"}) {
+            const FileReplacer::Outcome outcome = withoutHanging([&] {
+                return replacer.replace(
+                    (folder / name).string(),
+                    [content](const Path& temporary, std::string& reason) {
+                        return writeWholeFile(temporary, content, reason);
+                    },
+                    stamp);
+            });
+            EXPECT_EQ(outcome.written, c.failure.empty()) << c.name << ", " << content << ": " << outcome.failure;
+            EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << c.name << ": " << outcome.failure;
+        }
+        if (!c.failure.empty()) {
+            EXPECT_EQ(tree(folder), Tree{}) << c.name;
+            continue;
+        }
+        const Tree after = tree(folder);
+        ASSERT_EQ(after.size(), 2u) << c.name;
+        EXPECT_EQ(after.at(name), "second") << c.name;
+        const std::string backup = std::next(after.begin())->first == name ? after.begin()->first
+                                                                            : std::next(after.begin())->first;
+        EXPECT_EQ(after.at(backup), "first") << c.name;
+        // The backup's name: the file's name, cut before a whole character where
+        // needed, then the stamp.
+        for (const std::string& made : std::vector<std::string>{backup, temporaries.at(0), temporaries.at(1)}) {
+            EXPECT_LE(made.size(), 255u) << c.name;
+            const std::size_t kept = made.find(".xml") != std::string::npos ? name.size() : made.find('.');
+            ASSERT_NE(kept, std::string::npos) << c.name << ": " << made;
+            EXPECT_EQ(made.compare(0, kept, name, 0, kept), 0) << c.name << ": " << made;
+            EXPECT_NE(static_cast<unsigned char>(name[kept]) & 0xC0, 0x80) << c.name << ": cut inside a character";
+        }
+        EXPECT_TRUE(endsWith(backup, "." + stamp)) << c.name << ": " << backup;
+    }
+}
+
+TEST_F(FileReplacerTest, PermissionsAndOwnerOfTheFileAreKept)
+{
+    const bool root = ::geteuid() == 0;
+    if (!root)
+        std::cout << "[ note ] the owner is kept only where the test runs as root\n";
+    const uid_t owner = root ? 1234 : ::geteuid();
+    const gid_t group = root ? 1234 : ::getegid();
+    struct Case {
+        const char* name;
+        FileReplacer::Rename link;
+        std::string stamp;
+    };
+    const Case cases[] = {
+        {"backup by a hard link", nullptr, stamp},
+        {"backup by a copy (links refused)", &refusedLink, stamp},
+        {"no backup", nullptr, ""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "a.xml";
+        make(folder, {{"a.xml", "old"}});
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+        FileReplacer::Operations operations;
+        operations.link = c.link;
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
+            file.string(),
+            [](const Path& temporary, std::string& reason) { return writeWholeFile(temporary, "new", reason); },
+            c.stamp);
+        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        EXPECT_EQ(read(file), "new") << c.name;
+        std::vector<fs::path> checked{file};
+        if (!c.stamp.empty()) {
+            EXPECT_EQ(read(outcome.backup.string()), "old") << c.name;
+            checked.push_back(outcome.backup.string());
+        }
+        for (const fs::path& path : checked) {
+            struct stat status {};
+            ASSERT_EQ(::stat(path.c_str(), &status), 0) << c.name;
+            EXPECT_EQ(status.st_mode & 07777, 0640u) << c.name << ": " << path;
+            EXPECT_EQ(status.st_uid, owner) << c.name << ": " << path;
+            EXPECT_EQ(status.st_gid, group) << c.name << ": " << path;
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, TheNameHoldsAWholeFileAtEveryStep)
+{
+    struct Case {
+        const char* name;
+        bool linksRefused;
+        std::string stamp;
+    };
+    const Case cases[] = {
+        {"backup by a hard link", false, stamp},
+        {"backup by a copy", true, stamp},
+        {"no backup", false, ""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "a.xml";
+        const std::string old(100000, 'o'), fresh(120000, 'n');
+        make(folder, {{"a.xml", old}});
+        std::vector<std::string> steps;
+        const auto look = [&](const std::string& when) {
+            const std::string now = fs::is_regular_file(file) ? read(file) : "";
+            if (now != old && now != fresh)
+                ADD_FAILURE() << c.name << ": " << when << ", the name holds "
+                              << (fs::exists(file) ? std::to_string(now.size()) + " bytes of neither" : "nothing");
+        };
+        FileReplacer::Operations operations;
+        operations.rename = [&](const Path& from, const Path& to, error_code& error) {
+            look("before a rename");
+            systemRename(from, to, error);
+            steps.push_back("rename");
+            look("after a rename");
+        };
+        operations.link = [&](const Path& from, const Path& to, error_code& error) {
+            look("before a link");
+            if (c.linksRefused)
+                refusedLink(from, to, error);
+            else
+                systemLink(from, to, error);
+            steps.push_back("link");
+            look("after a link");
+        };
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
+            file.string(),
+            [&](const Path& temporary, std::string& reason) {
+                look("while the new content is written");
+                return writeWholeFile(temporary, fresh, reason);
+            },
+            c.stamp);
+        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        EXPECT_EQ(steps, (c.stamp.empty() ? std::vector<std::string>{"rename"}
+                                          : std::vector<std::string>{"link", "rename"}))
+            << c.name;
+        EXPECT_EQ(read(file), fresh) << c.name;
+        if (!c.stamp.empty()) {
+            EXPECT_EQ(read(outcome.backup.string()), old) << c.name;
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
+{
+    struct Case {
+        const char* name;
+        Tree before;
+        const char* path;
+        const char* folder; // where the file replaced lies
+        bool linksRefused;
+    };
+    const Case cases[] = {
+        {"a new file", {}, "a.xml", ".", false},
+        {"over a file, backup by a hard link", {{"a.xml", "old"}}, "a.xml", ".", false},
+        {"over a file, backup by a copy", {{"a.xml", "old"}}, "a.xml", ".", true},
+        {"through a link", {{"real/a.xml", "old"}, {"current.xml", "-> real/a.xml"}}, "current.xml", "real", false},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        make(folder, c.before);
+        std::vector<std::string> events;
+        FileReplacer::Operations operations;
+        operations.sync = [&events](const Path& path, error_code& error) {
+            // What is synced must be there and whole: the content, or the folder's entries.
+            const bool file = fs::is_regular_file(path.string());
+            events.push_back("sync " + path.string() + (file ? " holding " + read(path.string()) : ""));
+            error = {};
+        };
+        operations.rename = [&events](const Path& from, const Path& to, error_code& error) {
+            events.push_back("rename " + from.string() + " to " + to.string());
+            systemRename(from, to, error);
+        };
+        if (c.linksRefused)
+            operations.link = &refusedLink;
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
+            (folder / c.path).string(),
+            [](const Path& temporary, std::string& reason) { return writeWholeFile(temporary, "new", reason); },
+            stamp);
+        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        const auto rename = std::find_if(events.begin(), events.end(),
+                                         [](const std::string& event) { return event.rfind("rename ", 0) == 0; });
+        ASSERT_NE(rename, events.end()) << c.name;
+        const std::string temporary = rename->substr(7, rename->find(" to ") - 7);
+        const fs::path target = (folder / c.folder / "a.xml").lexically_normal();
+        EXPECT_EQ(*rename, "rename " + temporary + " to " + target.string()) << c.name;
+        EXPECT_NE(std::find(events.begin(), rename, "sync " + temporary + " holding new"), rename)
+            << c.name << ": the new content was not forced to the disk before it took the name";
+        EXPECT_NE(std::find(rename, events.end(), "sync " + target.parent_path().string()), events.end())
+            << c.name << ": the folder was not forced to the disk after the rename";
+        if (c.linksRefused) {
+            EXPECT_NE(std::find(events.begin(), rename, "sync " + outcome.backup.string() + " holding old"), rename)
+                << c.name << ": the backup copy was not forced to the disk";
+        }
+    }
+}
