@@ -34,7 +34,7 @@ struct ImageRequest {
     bool keepMissing = false;
     //! When set, the image already looked for (loaded or kept missing): shown
     //! as it is, nothing loaded.
-    std::shared_ptr<TextureProxy> found;
+    std::shared_ptr<TextureProxy> found = nullptr;
 };
 
 //! One canvas: an engine scene node (pick id 4) showing a source, a target and

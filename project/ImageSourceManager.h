@@ -37,8 +37,8 @@ public:
     //! The relative path of the image with that unique name, or "".
     virtual std::wstring pathOf(const std::wstring& uniqueName) const = 0;
     //! The record of the image at path (a relative path, with "./" or
-    //! without, is taken under base, never under the current directory;
-    //! failing that, the file of that name in base): an existing one for
+    //! without, is taken under base, failing that the file of that name in
+    //! base; the current directory only when base is ""): an existing one for
     //! the same file, or a new one; empty on failure, which is logged on
     //! "RES" with why. Needs the scene manager. Velmo decodes the
     //! file itself (PNG, JPEG or BMP, by content, within size limits) and

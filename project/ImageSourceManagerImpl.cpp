@@ -37,13 +37,15 @@ std::string quoted(const std::wstring& text)
 void logFailed(const std::wstring& path) { VELMO_LOG("RES", "FAILED: " << quoted(path)); }
 
 // The paths tried for a load, in order: the path (a relative one, "./" or
-// not, taken under base, never under the current directory), then the file
-// of that name in base.
+// not, taken under base), then the file of that name in base. Only without a
+// base is the current directory a relative path's.
 std::vector<fs::path> candidates(const std::wstring& base, const std::wstring& path)
 {
     const fs::path basePath = pathFromWide(base);
     const fs::path given = pathFromWide(path);
     const fs::path resolved = absoluteNormalPath(given.is_absolute() ? given : basePath / given);
+    if (base.empty())
+        return {resolved};
     return {resolved, absoluteNormalPath(basePath / resolved.filename())};
 }
 

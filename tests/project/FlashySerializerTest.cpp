@@ -583,9 +583,13 @@ TEST_F(FlashySerializerTest, AnImageThatCannotBeLoadedIsLoggedOnceAndSaysWhatIsT
         {"a file cut short", [&whole](const fs::path& x) { writeBytes(x, whole.substr(0, whole.size() / 2)); },
          L"", L"UNUSABLE: \"./x.png\" (\"" + wide(dir_ / "x.png") + L"\"): it was refused;"},
     };
+    // The driver keeps a texture by its path after its record is gone: x.png is decoded afresh.
+    irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         emptyRegistries();
+        if (irr::video::ITexture* cached = driver->findTexture(irr::io::path((dir_ / "x.png").string().c_str())))
+            driver->removeTexture(cached);
         fs::remove_all(dir_ / "x.png");
         c.make(dir_ / "x.png");
         std::vector<std::wstring> lines;
@@ -625,8 +629,7 @@ TEST_F(FlashySerializerTest, RelativeImagePathsAreTakenAgainstTheProjectFolderWh
     handWritten();
 
     ResourceManagerImpl manager(std::make_shared<FlashySerializer>());
-    const fs::path answers = dir_ / "answers";
-    ::setenv("VELMO_PATHPICKER_SCRIPT", answers.c_str(), 1);
+    int prompts = 0;
     const fs::path start = fs::current_path();
     // Opens through プロジェクト → 読込 (or the command line) from the folder;
     // both images must be the project's, nothing logged as failed or missing.
@@ -641,7 +644,10 @@ TEST_F(FlashySerializerTest, RelativeImagePathsAreTakenAgainstTheProjectFolderWh
                     manager.setStartupFiles({wide(chosen)});
                     manager.openStartupFiles();
                 } else {
+                    // The prompt reads each script once.
+                    const fs::path answers = dir_ / ("answers-" + std::to_string(++prompts));
                     std::ofstream(answers.string()) << chosen.string() << "\n";
+                    ::setenv("VELMO_PATHPICKER_SCRIPT", answers.c_str(), 1);
                     manager.openProject();
                 }
             });
@@ -666,9 +672,9 @@ TEST_F(FlashySerializerTest, RelativeImagePathsAreTakenAgainstTheProjectFolderWh
     opensWithItsImages("opened", dir_ / "start1", project);
     manager.saveProject();
     const std::string saved = readBytes(project);
-    for (const std::string& element : {"<image_file>./imgs/scan.png</image_file>",
+    for (const std::string& element : {std::string("<image_file>./imgs/scan.png</image_file>"),
                                        "<target_image_file>" + sibling.string() + "</target_image_file>",
-                                       "<path>./imgs/scan.png</path>"})
+                                       std::string("<path>./imgs/scan.png</path>")})
         EXPECT_NE(saved.find(element), std::string::npos) << element << " in " << saved;
     opensWithItsImages("restart", dir_ / "start2", project);
 
