@@ -329,14 +329,15 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wst
                    missing_.end());
     missing_.push_back(record);
     // Only what is not there is missing: a FIFO, a folder or a refused file is said as such.
-    const std::string why = whyNotARegularFile(full);
-    if (nothingAt(full))
+    if (nothingAt(full)) {
         VELMO_LOG("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
                                      << "): kept by name and path, shown blank");
-    else
+    } else {
+        const std::string why = whyNotARegularFile(full);
         VELMO_LOG("RES", "UNUSABLE: " << quoted(path) << " (" << quoted(record->full_path)
                                       << "): " << (why.empty() ? "it was refused" : why)
                                       << "; kept by name and path, shown blank");
+    }
     return record;
 }
 

@@ -62,7 +62,7 @@ bool projectLocation(const fs::path& path, fs::path& root, fs::path& file)
     const fs::path absolute = absoluteNormalPath(path);
     if (!absolute.has_filename() || !isDirectory(absolute.parent_path()))
         return false;
-    root = realFolder(absolute);
+    root = realFolder(path);
     file = absolute;
     return true;
 }
