@@ -12,6 +12,7 @@
 #include <string>
 
 class ControlPointNode;
+struct TextureProxy;
 class GridMarkerNode;
 class NamedAccess;
 class PointMarkerNode;
@@ -31,6 +32,9 @@ struct ImageRequest {
     //! An image that cannot be loaded is still kept by name and path (and
     //! shown blank), as a project file names it.
     bool keepMissing = false;
+    //! When set, the image already looked for (loaded or kept missing): shown
+    //! as it is, nothing loaded.
+    std::shared_ptr<TextureProxy> found = nullptr;
 };
 
 //! One canvas: an engine scene node (pick id 4) showing a source, a target and

@@ -367,7 +367,9 @@ void CanvasNodeImpl::loadImage(ImageRequest request)
     if (request.which != ImageRequest::Source && request.which != ImageRequest::Target)
         return;
     ImageSourceManager& images = ImageSourceManager::instance();
-    std::shared_ptr<TextureProxy> image = images.loadImage(request.baseDirectory, request.path);
+    std::shared_ptr<TextureProxy> image = request.found;
+    if (!image)
+        image = images.loadImage(request.baseDirectory, request.path);
     if (!image && request.keepMissing)
         image = images.keepMissing(request.baseDirectory, request.path);
     if (!image)

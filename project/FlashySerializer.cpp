@@ -88,7 +88,8 @@ bool FlashySerializer::loadProject(std::wstring path)
         const std::string fault = findProjectInfoFault(info);
         if (!fault.empty())
             throw ProjectFileError(fault);
-        info.project_dir = wideFromPath(file.parent_path());
+        // Images are taken against the folder the file really lies in (a link's target's).
+        info.project_dir = wideFromPath(realFolder(file));
         applyProjectInfo(info);
         return true;
     } catch (const std::exception& error) {

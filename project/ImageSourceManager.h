@@ -36,9 +36,11 @@ public:
     virtual const std::vector<std::wstring>& imageNames() const = 0;
     //! The relative path of the image with that unique name, or "".
     virtual std::wstring pathOf(const std::wstring& uniqueName) const = 0;
-    //! The record of the image at path ("./" paths are taken under base):
-    //! an existing one for the same file, or a new one; empty on failure,
-    //! which is logged on "RES". Needs the scene manager. Velmo decodes the
+    //! The record of the image at path (a relative path, with "./" or
+    //! without, is taken under base, failing that the file of that name in
+    //! base; the current directory only when base is ""): an existing one for
+    //! the same file, or a new one; empty on failure, which is logged on
+    //! "RES" with why. Needs the scene manager. Velmo decodes the
     //! file itself (PNG, JPEG or BMP, by content, within size limits) and
     //! hands the driver the pixels: a damaged file is refused, never crashes.
     virtual std::shared_ptr<TextureProxy> loadImage(const std::wstring& base, const std::wstring& path) = 0;
@@ -55,7 +57,8 @@ public:
     //! the names), so that whoever shows it keeps its name and path and a save
     //! writes them back. While somebody holds it, its relative path follows
     //! setProjectRoot. The live record of the same file when there is one,
-    //! else a new one, logged on "RES"; the registry only watches it.
+    //! else a new one, logged on "RES" ("MISSING" when nothing is there, else
+    //! what is there); the registry only watches it.
     virtual std::shared_ptr<TextureProxy> keepMissing(const std::wstring& base, const std::wstring& path) = 0;
     //! The records of keepMissing that somebody still holds, oldest first.
     virtual std::vector<std::shared_ptr<TextureProxy>> missingImages() const = 0;

@@ -36,13 +36,17 @@ std::string quoted(const std::wstring& text)
 
 void logFailed(const std::wstring& path) { VELMO_LOG("RES", "FAILED: " << quoted(path)); }
 
-// The paths tried for a load, in order.
+// The paths tried for a load, in order: the path (a relative one, "./" or
+// not, taken under base), then the file of that name in base. Only without a
+// base is the current directory a relative path's.
 std::vector<fs::path> candidates(const std::wstring& base, const std::wstring& path)
 {
     const fs::path basePath = pathFromWide(base);
-    const fs::path resolved =
-        path.compare(0, 2, L"./") == 0 ? basePath / pathFromWide(path.substr(2)) : pathFromWide(path);
-    return {resolved, basePath / resolved.filename(), pathFromWide(path)};
+    const fs::path given = pathFromWide(path);
+    const fs::path resolved = absoluteNormalPath(given.is_absolute() ? given : basePath / given);
+    if (base.empty())
+        return {resolved};
+    return {resolved, absoluteNormalPath(basePath / resolved.filename())};
 }
 
 // The whole file, or false with why. A file larger than the largest image
@@ -199,17 +203,21 @@ std::wstring ImageSourceManagerImpl::makeUniqueName(const std::wstring& shortNam
 
 std::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstring& base, const std::wstring& path)
 {
+    const std::vector<fs::path> tried = candidates(base, path);
     fs::path chosen;
-    for (const fs::path& candidate : candidates(base, path)) {
-        const fs::path full = absoluteNormalPath(candidate);
+    for (const fs::path& candidate : tried) {
         boost::system::error_code error;
         // Regular files only: a directory is skipped, a pipe could block.
-        if (fs::is_regular_file(full, error)) {
-            chosen = full;
+        if (fs::is_regular_file(candidate, error)) {
+            chosen = candidate;
             break;
         }
     }
-    if (chosen.empty() || !sceneManager_) {
+    if (chosen.empty()) {
+        VELMO_LOG("RES", "FAILED: " << quoted(path) << ": " << whyNotARegularFile(tried.front()));
+        return {};
+    }
+    if (!sceneManager_) {
         logFailed(path);
         return {};
     }
@@ -306,7 +314,7 @@ void ImageSourceManagerImpl::setProjectRoot(const std::wstring& root)
 
 std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wstring& base, const std::wstring& path)
 {
-    const fs::path full = absoluteNormalPath(candidates(base, path).front());
+    const fs::path full = candidates(base, path).front();
     for (const std::shared_ptr<TextureProxy>& kept : missingImages())
         if (kept->full_path == wideFromPath(full))
             return kept;
@@ -320,8 +328,16 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wst
                                   [](const std::weak_ptr<TextureProxy>& kept) { return kept.expired(); }),
                    missing_.end());
     missing_.push_back(record);
-    VELMO_LOG("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
-                                 << "): kept by name and path, shown blank");
+    // Only what is not there is missing: a FIFO, a folder or a refused file is said as such.
+    if (nothingAt(full)) {
+        VELMO_LOG("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
+                                     << "): kept by name and path, shown blank");
+    } else {
+        const std::string why = whyNotARegularFile(full);
+        VELMO_LOG("RES", "UNUSABLE: " << quoted(path) << " (" << quoted(record->full_path)
+                                      << "): " << (why.empty() ? "it was refused" : why)
+                                      << "; kept by name and path, shown blank");
+    }
     return record;
 }
 

@@ -21,6 +21,21 @@ fs::path absoluteNormalPath(const fs::path& path)
     return (error ? path : current / path).lexically_normal();
 }
 
+fs::path realPath(const fs::path& path)
+{
+    const fs::path absolute = absoluteNormalPath(path);
+    boost::system::error_code error;
+    // The path as given, not lexically normal: a ".." after a linked folder
+    // leaves the folder the link points to, as the system reads it.
+    const fs::path given = path.is_absolute() ? path : fs::current_path(error) / path;
+    if (error)
+        return absolute;
+    const fs::path real = fs::weakly_canonical(given, error);
+    return error ? absolute : real.lexically_normal();
+}
+
+fs::path realFolder(const fs::path& file) { return realPath(file).parent_path(); }
+
 std::string whyNotARegularFile(const fs::path& path)
 {
     boost::system::error_code error;
@@ -43,4 +58,10 @@ std::string whyNotARegularFile(const fs::path& path)
     if (error.value() == ELOOP)
         return "it is a loop of symbolic links";
     return error ? error.message() : "it is not a regular file";
+}
+
+bool nothingAt(const fs::path& path)
+{
+    boost::system::error_code error;
+    return fs::status(path, error).type() == fs::file_not_found;
 }

@@ -39,7 +39,8 @@ struct SymbolInfo {
 struct ImageInfo {
     //! The image's unique name (not used on loading).
     std::wstring name;
-    //! Relative ("./...") under the project directory, else full.
+    //! Written relative ("./...") under the project directory, else full; any
+    //! relative path read ("imgs/a.png", "../b/a.png") is taken against it.
     std::wstring path;
 };
 
@@ -66,7 +67,8 @@ struct ProjectInfo {
     std::vector<SymbolInfo> symbol_list;
     //! Stored from version 2 on.
     std::vector<ImageInfo> image_list;
-    //! Not stored: the project file's directory, the base of "./" image paths.
+    //! Not stored: the folder the project file really lies in (a link's
+    //! target's), the base of every relative image path.
     std::wstring project_dir;
 };
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 static_assert(project_file::maxMeshVertices == static_cast<std::int64_t>(MorphablePlane::MaxVertices),
@@ -81,7 +82,25 @@ CanvasInfo collectCanvas(CanvasNode& canvas)
     return info;
 }
 
-void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir,
+//! The images a file names, each looked for once while the file is applied,
+//! by the path as written: one "RES" line for one that cannot be loaded,
+//! however many canvases use it.
+using FileImages = std::map<std::wstring, std::shared_ptr<TextureProxy>>;
+
+//! The image at path: loaded, or kept by name and path when it cannot be.
+std::shared_ptr<TextureProxy> fileImage(FileImages& images, const std::wstring& projectDir, const std::wstring& path)
+{
+    std::shared_ptr<TextureProxy>& image = images[path];
+    if (!image) {
+        ImageSourceManager& sources = ImageSourceManager::instance();
+        image = sources.loadImage(projectDir, path);
+        if (!image)
+            image = sources.keepMissing(projectDir, path);
+    }
+    return image;
+}
+
+void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir, FileImages& images,
                  std::vector<std::shared_ptr<CanvasNode>>& created)
 {
     const std::shared_ptr<CanvasNode> canvas = CanvasManager::instance().createCanvas();
@@ -97,9 +116,11 @@ void applyCanvas(const CanvasInfo& info, const std::wstring& projectDir,
     // A canvas saved without an image has nothing to look for; one whose image
     // is missing keeps its name and path for the next save.
     if (!info.image_file.empty())
-        canvas->loadImage(ImageRequest{projectDir, info.image_file, ImageRequest::Source, true});
+        canvas->loadImage(ImageRequest{projectDir, info.image_file, ImageRequest::Source, true,
+                                       fileImage(images, projectDir, info.image_file)});
     if (!info.target_image_file.empty())
-        canvas->loadImage(ImageRequest{projectDir, info.target_image_file, ImageRequest::Target, true});
+        canvas->loadImage(ImageRequest{projectDir, info.target_image_file, ImageRequest::Target, true,
+                                       fileImage(images, projectDir, info.target_image_file)});
 
     ControlPointNode* controls = canvas->getControlPointNode();
     for (const ControlInfo& control : info.control_list)
@@ -168,17 +189,20 @@ void applyProjectInfo(const ProjectInfo& info)
     const std::size_t imagesBefore = images.imageNames().size();
     std::vector<std::shared_ptr<CanvasNode>> created;
     std::vector<std::shared_ptr<TextureProxy>> listedMissing;
+    FileImages fileImages;
     try {
         // Every name the file uses is known before the labels take theirs, so
         // the symbol list refreshes once, not once per new name.
         symbols.addNames(namesUsedBy(info));
         for (const CanvasInfo& canvas : info.canvas_list)
-            applyCanvas(canvas, info.project_dir, created);
+            applyCanvas(canvas, info.project_dir, fileImages, created);
         // An image the list names but that cannot be loaded stays listed,
         // as a loaded one no canvas uses would.
-        for (const ImageInfo& image : info.image_list)
-            if (!images.loadImage(info.project_dir, image.path))
-                listedMissing.push_back(images.keepMissing(info.project_dir, image.path));
+        for (const ImageInfo& image : info.image_list) {
+            std::shared_ptr<TextureProxy> record = fileImage(fileImages, info.project_dir, image.path);
+            if (images.find(record->unique_name) != record)
+                listedMissing.push_back(std::move(record));
+        }
     } catch (...) {
         // All or nothing: what this apply made goes, in the order that lets
         // each part go (the canvases hold their labels and images).

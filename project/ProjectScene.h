@@ -12,7 +12,8 @@ struct ProjectInfo;
 void collectProjectInfo(ProjectInfo& info);
 
 //! Adds every symbol name info uses (one namesChanged_), then its canvases at
-//! the end of the row (images taken from info.project_dir; a missing one is
+//! the end of the row (every relative image path taken against
+//! info.project_dir; each path looked for once, a missing one logged once and
 //! kept by name and path), then its images. info must have passed
 //! findProjectInfoFault. All or nothing: when anything throws, the canvases,
 //! symbols and images it added are gone again before the exception goes on.

@@ -15,7 +15,9 @@ public:
     virtual void setStartupFiles(const std::vector<std::wstring>& files) = 0;
     //! Opens the kept files by their extension, then lays out and focuses.
     virtual void openStartupFiles() = 0;
-    //! Sets "project.root" and "project.path" for an existing project file, or empties them.
+    //! Sets "project.path" (the file as named, a link kept) and "project.root"
+    //! (the folder the file really lies in, which the images' relative paths
+    //! are taken against) for an existing project file, or empties them.
     virtual void setProjectPath(const wchar_t* path) = 0;
     //! Prompts, then replaces the scene with the chosen project.
     virtual void openProject() = 0;
@@ -27,7 +29,7 @@ public:
     virtual void newProject() = 0;
     //! Prompts, then adds the image.
     virtual void openImage() = 0;
-    //! Adds the image at path.
+    //! Adds the image at path (a relative one taken against the current directory).
     virtual void loadImage(const std::wstring& path) = 0;
     //! Drops the images no canvas uses.
     virtual void resetImages() = 0;

@@ -51,9 +51,10 @@ fs::path prompt(bool open, const wchar_t* description, const wchar_t* pattern)
     return PathPicker::instance().prompt(open, description, pattern);
 }
 
-//! Where the project file at path lives: its absolute folder and full name,
-//! or nothing when the folder does not exist. A bare "a.xml" lies in the
-//! current directory.
+//! Where the project file at path lives: the folder its images are taken
+//! from (where the file really lies, the folder of a link's target) and its
+//! absolute name (a link stays a link, so a save goes through it), or nothing
+//! when the folder does not exist. A bare "a.xml" lies in the current directory.
 bool projectLocation(const fs::path& path, fs::path& root, fs::path& file)
 {
     if (path.empty())
@@ -61,8 +62,8 @@ bool projectLocation(const fs::path& path, fs::path& root, fs::path& file)
     const fs::path absolute = absoluteNormalPath(path);
     if (!absolute.has_filename() || !isDirectory(absolute.parent_path()))
         return false;
-    root = absolute.parent_path();
-    file = root / absolute.filename();
+    root = realFolder(path);
+    file = absolute;
     return true;
 }
 
@@ -89,7 +90,8 @@ void addImageSource(const fs::path& path)
         VELMO_LOG("RES", "FAILED: \"" << path.string() << "\": " << why);
         return;
     }
-    ImageSourceManager::instance().loadImage(setting(projectRootKey), wideFromPath(path));
+    // A name typed or given on the command line is the start directory's.
+    ImageSourceManager::instance().loadImage(setting(projectRootKey), wideFromPath(absoluteNormalPath(path)));
 }
 
 enum class FileKind { Project, Image, SymbolList, Other };

@@ -9,8 +9,9 @@ namespace irr::video { class ITexture; }
 struct TextureProxy {
     //! Absolute, normalised path the image was loaded from.
     std::wstring full_path;
-    //! "./" + the rest of full_path when it lies under the project root,
-    //! else full_path.
+    //! "./" + the rest of full_path when it lies under the project root
+    //! (as spelled, or where both really lie through linked folders), else
+    //! full_path: what a project file stores.
     std::wstring relative_path;
     //! The file-name part of full_path.
     std::wstring short_name;

@@ -47,13 +47,24 @@ wait_for() {
   done
 }
 
-# start_velmo <log file> [args...]: sets VELMO_PID
+# start_velmo <log file> [args...]: starts Velmo in $VELMO_START_DIR (by
+# default the run folder; see start_folder); sets VELMO_PID
 start_velmo() {
-  local log=$1; shift
+  local log=$1 velmo; shift
   VELMO_LOG_FILE=$log
-  (cd "$VELMO_RUN_DIR" && exec ./Velmo "$@") >"$log" 2>&1 &
+  velmo=$(cd "$VELMO_RUN_DIR" && pwd)/Velmo
+  (cd "${VELMO_START_DIR:-$VELMO_RUN_DIR}" && exec "$velmo" "$@") >"$log" 2>&1 &
   VELMO_PID=$!
   VELMO_RUNNING=1
+}
+
+# start_folder <dir>: makes dir a folder Velmo can start in, as a user's
+# launcher may: links to the run folder's data, which Velmo reads from its
+# start directory
+start_folder() {
+  local data
+  mkdir -p "$1"
+  for data in RuntimeData guilayout fonts; do ln -sfn "$(cd "$VELMO_RUN_DIR" && pwd)/$data" "$1/$data"; done
 }
 
 # wait_window: sets VELMO_WINDOW to the id of Velmo's window (of the program

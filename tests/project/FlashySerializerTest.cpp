@@ -17,6 +17,7 @@
 #include <ISceneManager.h>
 #include <IVideoDriver.h>
 
+#include <boost/algorithm/string/join.hpp>
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
@@ -30,6 +31,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = boost::filesystem;
 
@@ -560,6 +563,132 @@ TEST_F(FlashySerializerTest, ListedImagesNoCanvasUsesStayListedUntilAReset)
     const std::string reset = readBytes(outside_ / "reset.xml");
     EXPECT_EQ(reset.find(spare), std::string::npos) << reset;
     EXPECT_NE(reset.find("<path>./scan.png</path>"), std::string::npos) << "the canvas's image stays";
+}
+
+TEST_F(FlashySerializerTest, AnImageThatCannotBeLoadedIsLoggedOnceAndSaysWhatIsThere)
+{
+    // Two canvases show x.png as source and target; the image list names it too.
+    writeImage(dir_ / "x.png");
+    canvasWithImages(40, 30, dir_ / "x.png", dir_ / "x.png");
+    canvasWithImages(40, 30, dir_ / "x.png", dir_ / "x.png");
+    ASSERT_TRUE(serializer_.saveProject(wide(dir_ / "p.xml")));
+    const std::string whole = readBytes(dir_ / "x.png");
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::wstring failed; //!< the one FAILED line's end
+        std::wstring kept;   //!< the start of the one line that keeps it
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, L": there is no such file", L"MISSING: \"./x.png\""},
+        {"a link to nothing", [this](const fs::path& x) { fs::create_symlink(outside_ / "gone.png", x); },
+         L": it is a symbolic link to nothing", L"MISSING: \"./x.png\""},
+        {"a FIFO", [](const fs::path& x) { ASSERT_EQ(::mkfifo(x.c_str(), 0600), 0); }, L": it is a FIFO",
+         L"UNUSABLE: \"./x.png\" (\"" + wide(dir_ / "x.png") + L"\"): it is a FIFO;"},
+        {"a directory", [](const fs::path& x) { fs::create_directories(x); }, L": it is a directory",
+         L"UNUSABLE: \"./x.png\" (\"" + wide(dir_ / "x.png") + L"\"): it is a directory;"},
+        {"a file cut short", [&whole](const fs::path& x) { writeBytes(x, whole.substr(0, whole.size() / 2)); },
+         L"", L"UNUSABLE: \"./x.png\" (\"" + wide(dir_ / "x.png") + L"\"): it was refused;"},
+    };
+    // The driver keeps a texture by its path after its record is gone: x.png is decoded afresh.
+    irr::video::IVideoDriver* driver = App::instance().device()->getVideoDriver();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyRegistries();
+        if (irr::video::ITexture* cached = driver->findTexture(irr::io::path((dir_ / "x.png").string().c_str())))
+            driver->removeTexture(cached);
+        fs::remove_all(dir_ / "x.png");
+        c.make(dir_ / "x.png");
+        std::vector<std::wstring> lines;
+        printed([&] { lines = logged("RES", [&] { ASSERT_TRUE(serializer_.loadProject(wide(dir_ / "p.xml"))); }); });
+        const auto count = [&lines](const std::wstring& text) {
+            return std::count_if(lines.begin(), lines.end(),
+                                 [&text](const std::wstring& line) { return line.find(text) != std::wstring::npos; });
+        };
+        const std::wstring failed = L"FAILED: \"./x.png\"" + c.failed;
+        EXPECT_EQ(count(L"FAILED: "), 1) << wideToNarrow(boost::algorithm::join(lines, L"\n"));
+        EXPECT_EQ(count(failed), 1) << wideToNarrow(failed);
+        EXPECT_EQ(count(c.kept), 1) << wideToNarrow(c.kept);
+        EXPECT_EQ(count(L"MISSING"), c.kept.rfind(L"MISSING", 0) == 0 ? 1 : 0) << "only what is not there is missing";
+        EXPECT_EQ(firstCanvasText(L"target_image_path"), L"./x.png");
+    }
+}
+
+TEST_F(FlashySerializerTest, RelativeImagePathsAreTakenAgainstTheProjectFolderWhereverVelmoStarts)
+{
+    // A project written elsewhere names its images relative to its folder,
+    // without "./"; the start folders hold other images at those paths.
+    const fs::path folder = dir_ / "work" / "P";
+    const fs::path project = folder / "p.xml";
+    const fs::path scan = folder / "imgs" / "scan.png";
+    const fs::path sibling = dir_ / "work" / "A" / "scan.png";
+    for (const fs::path& image : {scan, sibling, dir_ / "start1" / "imgs" / "scan.png", dir_ / "A" / "scan.png"})
+        writeImage(image);
+    fs::create_directories(dir_ / "start2");
+    fs::create_directories(dir_ / "links");
+    fs::create_symlink("../work/P/p.xml", dir_ / "links" / "current.xml");
+    std::string text = readBytes(fs::path(VELMO_TEST_DATA_DIR) / "project-current.xml");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{">./a.png<", ">imgs/scan.png<"},
+                                   {">/elsewhere/b.png<", ">../A/scan.png<"}})
+        for (std::string::size_type at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
+    const auto handWritten = [&] { writeBytes(project, text); };
+    handWritten();
+
+    ResourceManagerImpl manager(std::make_shared<FlashySerializer>());
+    int prompts = 0;
+    const fs::path start = fs::current_path();
+    // Opens through プロジェクト → 読込 (or the command line) from the folder;
+    // both images must be the project's, nothing logged as failed or missing.
+    const auto opensWithItsImages = [&](const char* how, const fs::path& from, const fs::path& chosen) {
+        SCOPED_TRACE(how);
+        emptyRegistries();
+        fs::current_path(from);
+        std::vector<std::wstring> lines;
+        printed([&] {
+            lines = logged("RES", [&] {
+                if (std::string(how) == "restart") {
+                    manager.setStartupFiles({wide(chosen)});
+                    manager.openStartupFiles();
+                } else {
+                    // The prompt reads each script once.
+                    const fs::path answers = dir_ / ("answers-" + std::to_string(++prompts));
+                    std::ofstream(answers.string()) << chosen.string() << "\n";
+                    ::setenv("VELMO_PATHPICKER_SCRIPT", answers.c_str(), 1);
+                    manager.openProject();
+                }
+            });
+        });
+        fs::current_path(start);
+        for (const std::wstring& line : lines)
+            EXPECT_TRUE(line.find(L"FAILED") == std::wstring::npos && line.find(L"MISSING") == std::wstring::npos)
+                << wideToNarrow(line);
+        ASSERT_EQ(CanvasManager::instance().canvasCount(), 1u);
+        const ImageSourceManager& images = ImageSourceManager::instance();
+        for (const auto& [hook, expected] : {std::make_pair(L"source_image", scan), std::make_pair(L"target_image", sibling)}) {
+            const std::shared_ptr<TextureProxy> shown = images.find(firstCanvasText(hook));
+            EXPECT_EQ(shown ? shown->full_path : L"none", wide(expected)) << wideToNarrow(hook);
+        }
+        EXPECT_EQ(PropertyStore::instance().getString(L"project.path"), wide(chosen));
+        EXPECT_EQ(PropertyStore::instance().getString(L"project.root"), wide(folder));
+        // What a save writes: relative to the folder the file really lies in.
+        EXPECT_EQ(firstCanvasText(L"source_image_path"), L"./imgs/scan.png");
+        EXPECT_EQ(firstCanvasText(L"target_image_path"), wide(sibling));
+    };
+
+    opensWithItsImages("opened", dir_ / "start1", project);
+    manager.saveProject();
+    const std::string saved = readBytes(project);
+    for (const std::string& element : {std::string("<image_file>./imgs/scan.png</image_file>"),
+                                       "<target_image_file>" + sibling.string() + "</target_image_file>",
+                                       std::string("<path>./imgs/scan.png</path>")})
+        EXPECT_NE(saved.find(element), std::string::npos) << element << " in " << saved;
+    opensWithItsImages("restart", dir_ / "start2", project);
+
+    handWritten();
+    opensWithItsImages("opened through a link in another folder", dir_ / "start2", dir_ / "links" / "current.xml");
+    ::unsetenv("VELMO_PATHPICKER_SCRIPT");
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = boost::filesystem;
 
 namespace {
@@ -177,14 +179,41 @@ TEST_F(ImageSourceManagerTest, CandidatesInOrder)
         EXPECT_EQ(record->full_path, wide(test.expected)) << test.name;
     }
     EXPECT_EQ(manager_.pathOf(L"a.png"), L"./img/a.png");
+}
 
-    // Last: the path as the current directory completes it.
-    const fs::path here = fs::current_path() / fs::unique_path("velmo-here-%%%%-%%%%.bmp");
-    fs::copy_file(c, here);
-    const std::shared_ptr<TextureProxy> record = manager_.loadImage(base, L"./" + wide(here.filename()));
-    fs::remove(here);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record->full_path, wide(here));
+TEST_F(ImageSourceManagerTest, RelativePathsAreTakenUnderTheBaseWhateverTheCurrentDirectory)
+{
+    // The project folder P holds imgs/scan.png, its sibling A scan.png; the
+    // current directory holds other images at the same relative paths.
+    const fs::path inImgs = writeImage("work/P/imgs/scan.png");
+    const fs::path inA = writeImage("work/A/scan.png");
+    for (const char* decoy : {"start/here/imgs/scan.png", "start/A/scan.png", "start/here/only-here.png"})
+        writeImage(decoy);
+    const std::wstring base = wide(dir_ / "work" / "P");
+    const fs::path start = fs::current_path();
+    fs::current_path(dir_ / "start" / "here");
+
+    struct Case {
+        std::wstring path;
+        fs::path expected; //!< empty: nothing loads
+    };
+    const Case cases[] = {
+        {L"imgs/scan.png", inImgs},   {L"./imgs/scan.png", inImgs}, {L"imgs/../imgs/scan.png", inImgs},
+        {L"../A/scan.png", inA},      {L"./../A/scan.png", inA},    {wide(inA), inA},
+        {L"only-here.png", fs::path()}, {L"./only-here.png", fs::path()},
+    };
+    std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        std::shared_ptr<TextureProxy> record;
+        const std::vector<std::string> logs = logged([&] { record = manager_.loadImage(base, c.path); });
+        lines.insert(lines.end(), logs.begin(), logs.end());
+        const std::wstring loaded = record ? record->full_path : L"nothing";
+        EXPECT_EQ(loaded, c.expected.empty() ? L"nothing" : wide(c.expected)) << wideToNarrow(c.path);
+    }
+    fs::current_path(start);
+    EXPECT_EQ(lines.size(), 4u) << "two loaded, two failed";
+    EXPECT_EQ(manager_.pathOf(L"scan.png"), L"./imgs/scan.png");
+    EXPECT_EQ(manager_.pathOf(L"scan.png_#1"), wide(inA)) << "outside the base: kept full";
 }
 
 TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
@@ -193,6 +222,8 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
     writeImage("d.png");
     const fs::path text = writeText("text/d.png");
     fs::create_directories(dir_ / "only-a-dir.png");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink(dir_ / "gone.png", dir_ / "dangling.png");
     // A JPEG cut short, as a failed copy leaves it.
     const fs::path whole = writeImage("whole.jpg");
     const fs::path damaged = dir_ / "damaged.jpg";
@@ -211,9 +242,12 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
         {"not an image; later candidates untried", wide(text),
          {"REFUSED: \"" + text.string() + "\": it is not a PNG, JPEG or BMP image",
           "NOT TEXTURE: \"" + text.string() + "\"", "FAILED: \"" + text.string() + "\""}},
-        {"nothing there", L"./missing/none.png", {"FAILED: \"./missing/none.png\""}},
-        {"only a directory", L"./only-a-dir.png", {"FAILED: \"./only-a-dir.png\""}},
-        {"empty path", L"", {"FAILED: \"\""}},
+        {"nothing there", L"./missing/none.png", {"FAILED: \"./missing/none.png\": there is no such file"}},
+        {"only a directory", L"./only-a-dir.png", {"FAILED: \"./only-a-dir.png\": it is a directory"}},
+        {"a FIFO, never opened", L"fifo.png", {"FAILED: \"fifo.png\": it is a FIFO"}},
+        {"a device", L"/dev/null", {"FAILED: \"/dev/null\": it is a device"}},
+        {"a link to nothing", L"dangling.png", {"FAILED: \"dangling.png\": it is a symbolic link to nothing"}},
+        {"empty path", L"", {"FAILED: \"\": it is a directory"}},
     };
     for (const Case& c : cases) {
         std::shared_ptr<TextureProxy> record;

@@ -237,6 +237,23 @@ TEST_F(ResourceManagerTest, StartupFilesOpenByExtension)
     EXPECT_EQ(ImageSourceManager::instance().pathOf(name), L"./b.png");
 }
 
+TEST_F(ResourceManagerTest, RelativeImageNamesOnTheCommandLineAreTheStartDirectorys)
+{
+    // The project lies in another folder, which holds an image of the same name.
+    fs::create_directories(dir_ / "p");
+    const fs::path project = writeFile("p/a.xml", "project");
+    const fs::path here = writeImage("b.png");
+    writeImage("p/b.png");
+    const fs::path start = fs::current_path();
+    fs::current_path(dir_);
+    manager_->setStartupFiles({wide(project), L"b.png"});
+    manager_->openStartupFiles();
+    fs::current_path(start);
+    ASSERT_EQ(setting(L"project.root"), wide(dir_ / "p"));
+    EXPECT_NE(imageWithPath(here), L"") << "not loaded from the start directory";
+    EXPECT_EQ(imageWithPath(dir_ / "p" / "b.png"), L"") << "taken from the project's folder";
+}
+
 TEST_F(ResourceManagerTest, UnreadableStartupProjectIsNotCurrent)
 {
     const fs::path project = writeFile("broken.xml", "<not a project");

@@ -1,5 +1,9 @@
 #include "project/TextureProxy.h"
 
+#include "app/TextConversion.h"
+
+#include <boost/filesystem/operations.hpp>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,4 +37,34 @@ TEST(TextureProxy, RelativePathIsComputedComponentByComponent)
         TextureProxy::updateRelativePath(record, c.root);
         EXPECT_EQ(record.relative_path, c.relative) << c.name;
     }
+}
+
+TEST(TextureProxy, LinkedFoldersAreComparedWhereTheyReallyLie)
+{
+    namespace fs = boost::filesystem;
+    const fs::path dir = fs::temp_directory_path() / fs::unique_path("velmo-proxy-%%%%-%%%%-%%%%");
+    fs::create_directories(dir / "real" / "proj" / "img");
+    fs::create_directories(dir / "elsewhere");
+    fs::create_directory_symlink(dir / "real" / "proj", dir / "link");
+    fs::create_symlink(dir / "elsewhere" / "v3.png", dir / "real" / "proj" / "current.png");
+    const auto text = [](const fs::path& path) { return narrowToWide(path.string()); };
+    struct Case {
+        const char* name;
+        fs::path root;
+        fs::path full;
+        std::wstring relative;
+    };
+    const Case cases[] = {
+        {"root through the link", dir / "link", dir / "real" / "proj" / "img" / "a.png", L"./img/a.png"},
+        {"image through the link", dir / "real" / "proj", dir / "link" / "img" / "a.png", L"./img/a.png"},
+        {"a linked image keeps its own name", dir / "real" / "proj", dir / "link" / "current.png", L"./current.png"},
+        {"outside stays full", dir / "link", dir / "elsewhere" / "v3.png", text(dir / "elsewhere" / "v3.png")},
+    };
+    for (const Case& c : cases) {
+        TextureProxy record;
+        record.full_path = text(c.full);
+        TextureProxy::updateRelativePath(record, text(c.root));
+        EXPECT_EQ(record.relative_path, c.relative) << c.name;
+    }
+    fs::remove_all(dir);
 }
