@@ -34,7 +34,7 @@ std::string quoted(const std::wstring& text)
     return out.str();
 }
 
-void logFailed(const std::wstring& path) { VELMO_LOG("RES", "FAILED: " << quoted(path)); }
+void logFailed(const std::wstring& path) { VELMO_LOG_FAILURE("RES", "FAILED: " << quoted(path)); }
 
 // The paths tried for a load, in order.
 std::vector<fs::path> candidates(const std::wstring& base, const std::wstring& path)
@@ -223,8 +223,8 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstri
     std::string why;
     irr::video::ITexture* texture = textureOf(chosen, why);
     if (!texture) {
-        VELMO_LOG("RES", "REFUSED: " << quoted(fullPath) << ": " << why);
-        VELMO_LOG("RES", "NOT TEXTURE: " << quoted(fullPath));
+        VELMO_LOG_FAILURE("RES", "REFUSED: " << quoted(fullPath) << ": " << why);
+        VELMO_LOG_FAILURE("RES", "NOT TEXTURE: " << quoted(fullPath));
         logFailed(path);
         return {};
     }
@@ -320,7 +320,7 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wst
                                   [](const std::weak_ptr<TextureProxy>& kept) { return kept.expired(); }),
                    missing_.end());
     missing_.push_back(record);
-    VELMO_LOG("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
+    VELMO_LOG_FAILURE("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
                                  << "): kept by name and path, shown blank");
     return record;
 }

@@ -47,7 +47,7 @@ bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry)
             break; // an empty line ends the list
         std::wstring name = narrowToWide(content.substr(at, end - at));
         if (symbolNameTooLong(name))
-            VELMO_LOG("RES", "REFUSED: \"" << wideToNarrow(path) << "\" line " << line << ": "
+            VELMO_LOG_FAILURE("RES", "REFUSED: \"" << wideToNarrow(path) << "\" line " << line << ": "
                                             << symbolNameTooLongText(name));
         else
             names.push_back(std::move(name));
@@ -71,7 +71,7 @@ bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry)
         text += wideToNarrow(name) + '\n';
     const FileReplacer::Outcome outcome = FileReplacer().replace(wideToNarrow(path), text);
     if (!outcome.written)
-        VELMO_LOG("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+        VELMO_LOG_FAILURE("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
     return outcome.written;
 }
 
