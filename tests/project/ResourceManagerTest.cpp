@@ -242,10 +242,12 @@ TEST_F(ResourceManagerTest, UnreadableStartupProjectIsNotCurrent)
     const fs::path project = writeFile("broken.xml", "<not a project");
     serializer_->loadSucceeds = false;
     manager_->setStartupFiles({wide(project)});
-    const auto lines = logged("RES", [this] { manager_->openStartupFiles(); });
+    std::vector<std::wstring> lines;
+    const auto told = noticedLines([&] { lines = logged("RES", [this] { manager_->openStartupFiles(); }); });
     EXPECT_EQ(serializer_->loaded, std::vector<std::wstring>{wide(project)});
     EXPECT_EQ(setting(L"project.path"), L"");
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(told, lines) << "the window is not told";
     EXPECT_NE(lines[0].find(L"OPEN FAILED"), std::wstring::npos) << wideToNarrow(lines[0]);
 }
 
