@@ -113,19 +113,19 @@ bool App::writeScreenshot(const std::wstring& path)
     const std::string file = wideToNarrow(platform::nativePath(path));
     irr::video::IImage* image = platform::captureScreenImage(device_->getVideoDriver());
     if (!image) {
-        VELMO_LOG("RES", "CAPTURE FAILED (no screen image): " << file);
+        VELMO_LOG_FAILURE("RES", "CAPTURE FAILED (no screen image): " << file);
         return false;
     }
     const std::string bytes = encodeImage(*device_, *image, file);
     image->drop();
     if (bytes.empty()) {
-        VELMO_LOG("RES", "CAPTURE FAILED (cannot encode): " << file);
+        VELMO_LOG_FAILURE("RES", "CAPTURE FAILED (cannot encode): " << file);
         return false;
     }
     // As every file Velmo writes: a failure leaves an earlier capture as it was.
     const FileReplacer::Outcome outcome = FileReplacer().replace(file, bytes);
     if (!outcome.written)
-        VELMO_LOG("RES", "CAPTURE FAILED (cannot write): " << file << ": " << outcome.failure);
+        VELMO_LOG_FAILURE("RES", "CAPTURE FAILED (cannot write): " << file << ": " << outcome.failure);
     return outcome.written;
 }
 

@@ -1,5 +1,6 @@
 #include "app/LogChannel.h"
 
+#include "app/FailureNotice.h"
 #include "app/TextConversion.h"
 #include "jotter/Jotter.h"
 
@@ -21,14 +22,25 @@ std::string formatLogLine(unsigned sequence, const std::string& channel, const s
     return line.str();
 }
 
-void LogChannel::write(const std::string& message) const
+std::string LogChannel::writeLine(const std::string& message) const
 {
     if (!enabled())
-        return;
+        return {};
     const std::string name = jotter_->channelName(channel_);
     const unsigned sequence = static_cast<unsigned>(jotter_->nextSequence());
+    const std::string line = formatLogLine(sequence, name, message);
     std::ostream* out = jotter_->stream();
-    *out << formatLogLine(sequence, name, message) << std::endl;
+    *out << line << std::endl;
+    return line;
+}
+
+void LogChannel::write(const std::string& message) const { writeLine(message); }
+
+void LogChannel::writeFailure(const std::string& message) const
+{
+    const std::string line = writeLine(message);
+    if (!line.empty())
+        FailureNotice::instance().logged_(line);
 }
 
 void LogChannel::write(const std::wstring& message) const { write(wideToNarrow(message)); }

@@ -16,8 +16,14 @@ public:
     //! Writes one line if the channel is enabled; consumes a sequence number only then.
     void write(const std::string& message) const;
     void write(const std::wstring& message) const;
+    //! As write, for a line that says a file action failed: once written, the
+    //! line goes to FailureNotice, so that the window shows it.
+    void writeFailure(const std::string& message) const;
 
 private:
+    //! Writes the line and returns it; "" (nothing written) when disabled.
+    std::string writeLine(const std::string& message) const;
+
     qox::Jotter* jotter_;
     unsigned channel_;
 };
@@ -27,12 +33,18 @@ std::string formatLogLine(unsigned sequence, const std::string& channel, const s
 
 //! Logs a streamed message on a channel, keeping the channel in a static of
 //! the calling function: VELMO_LOG("RES", "loaded " << name);
-#define VELMO_LOG(channelName, streamed)                                    \
+#define VELMO_LOG(channelName, streamed) VELMO_LOG_THROUGH_(channelName, streamed, write)
+
+//! VELMO_LOG for a line that says a file action failed: the window brings
+//! the log pane up to it (see FailureNotice).
+#define VELMO_LOG_FAILURE(channelName, streamed) VELMO_LOG_THROUGH_(channelName, streamed, writeFailure)
+
+#define VELMO_LOG_THROUGH_(channelName, streamed, writer)                   \
     do {                                                                    \
         static const LogChannel velmoLogChannel_(channelName);              \
         if (velmoLogChannel_.enabled()) {                                   \
             std::ostringstream velmoLogText_;                               \
             velmoLogText_ << streamed;                                      \
-            velmoLogChannel_.write(velmoLogText_.str());                    \
+            velmoLogChannel_.writer(velmoLogText_.str());                   \
         }                                                                   \
     } while (false)

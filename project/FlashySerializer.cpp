@@ -55,7 +55,7 @@ bool FlashySerializer::saveProject(std::wstring path)
         // A file that could not be read back is never written.
         const std::string fault = findProjectInfoFault(info);
         if (!fault.empty()) {
-            VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" " << fault);
+            VELMO_LOG_FAILURE("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\" " << fault);
             return false;
         }
         // The archive is finished in memory first, so that what the disk
@@ -71,7 +71,7 @@ bool FlashySerializer::saveProject(std::wstring path)
     } catch (...) {
         reason = "unknown error";
     }
-    VELMO_LOG("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\": " << reason);
+    VELMO_LOG_FAILURE("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\": " << reason);
     return false;
 }
 
@@ -94,10 +94,10 @@ bool FlashySerializer::loadProject(std::wstring path)
         return true;
     } catch (const std::exception& error) {
         std::cout << boost::current_exception_diagnostic_information() << std::endl;
-        VELMO_LOG("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\": " << error.what());
+        VELMO_LOG_FAILURE("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\": " << error.what());
     } catch (...) {
         std::cout << boost::current_exception_diagnostic_information() << std::endl;
-        VELMO_LOG("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\": unknown error");
+        VELMO_LOG_FAILURE("RES", "NOT LOADED: \"" << wideToNarrow(path) << "\": unknown error");
     }
     return false;
 }

@@ -34,7 +34,7 @@ std::string quoted(const std::wstring& text)
     return out.str();
 }
 
-void logFailed(const std::wstring& path) { VELMO_LOG("RES", "FAILED: " << quoted(path)); }
+void logFailed(const std::wstring& path) { VELMO_LOG_FAILURE("RES", "FAILED: " << quoted(path)); }
 
 // The paths tried for a load, in order: the path (a relative one, "./" or
 // not, taken under base), then the file of that name in base. Only without a
@@ -214,7 +214,7 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstri
         }
     }
     if (chosen.empty()) {
-        VELMO_LOG("RES", "FAILED: " << quoted(path) << ": " << whyNotARegularFile(tried.front()));
+        VELMO_LOG_FAILURE("RES", "FAILED: " << quoted(path) << ": " << whyNotARegularFile(tried.front()));
         return {};
     }
     if (!sceneManager_) {
@@ -231,8 +231,8 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::loadImage(const std::wstri
     std::string why;
     irr::video::ITexture* texture = textureOf(chosen, why);
     if (!texture) {
-        VELMO_LOG("RES", "REFUSED: " << quoted(fullPath) << ": " << why);
-        VELMO_LOG("RES", "NOT TEXTURE: " << quoted(fullPath));
+        VELMO_LOG_FAILURE("RES", "REFUSED: " << quoted(fullPath) << ": " << why);
+        VELMO_LOG_FAILURE("RES", "NOT TEXTURE: " << quoted(fullPath));
         logFailed(path);
         return {};
     }
@@ -330,11 +330,11 @@ std::shared_ptr<TextureProxy> ImageSourceManagerImpl::keepMissing(const std::wst
     missing_.push_back(record);
     // Only what is not there is missing: a FIFO, a folder or a refused file is said as such.
     if (nothingAt(full)) {
-        VELMO_LOG("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
+        VELMO_LOG_FAILURE("RES", "MISSING: " << quoted(path) << " (" << quoted(record->full_path)
                                      << "): kept by name and path, shown blank");
     } else {
         const std::string why = whyNotARegularFile(full);
-        VELMO_LOG("RES", "UNUSABLE: " << quoted(path) << " (" << quoted(record->full_path)
+        VELMO_LOG_FAILURE("RES", "UNUSABLE: " << quoted(path) << " (" << quoted(record->full_path)
                                       << "): " << (why.empty() ? "it was refused" : why)
                                       << "; kept by name and path, shown blank");
     }

@@ -87,7 +87,7 @@ bool ReportToolImpl::writeToFile(const std::wstring& path)
     writeReport(report);
     const FileReplacer::Outcome outcome = FileReplacer().replace(pathFromWide(platform::nativePath(path)), report.str());
     if (!outcome.written)
-        VELMO_LOG("RES", "REPORT FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+        VELMO_LOG_FAILURE("RES", "REPORT FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
     return outcome.written;
 }
 

@@ -87,7 +87,7 @@ void addImageSource(const fs::path& path)
         return; // the prompt was cancelled
     const std::string why = whyNotARegularFile(path);
     if (!why.empty()) {
-        VELMO_LOG("RES", "FAILED: \"" << path.string() << "\": " << why);
+        VELMO_LOG_FAILURE("RES", "FAILED: \"" << path.string() << "\": " << why);
         return;
     }
     // A name typed or given on the command line is the start directory's.
@@ -165,7 +165,7 @@ void ResourceManagerImpl::openStartupFiles()
     const std::wstring projectPath = setting(projectPathKey);
     if (!projectPath.empty() && isRegularFile(fromWide(projectPath)) && !serializer_->loadProject(projectPath)) {
         // Not current: a later save must not replace the unreadable file.
-        VELMO_LOG("RES", "OPEN FAILED: \"" << fromWide(projectPath).string() << "\" cannot be read");
+        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << fromWide(projectPath).string() << "\" cannot be read");
         setProjectLocation(std::wstring(), std::wstring());
     }
     relayoutAndFocus();
@@ -188,7 +188,7 @@ void ResourceManagerImpl::openProject()
         return;
     fs::path root, file;
     if (!isRegularFile(chosen) || !projectLocation(chosen, root, file)) {
-        VELMO_LOG("RES", "OPEN FAILED: \"" << chosen.string() << "\" is not a file");
+        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << chosen.string() << "\" is not a file");
         return;
     }
     // The current canvases go only once the file has been read: a file that
@@ -197,7 +197,7 @@ void ResourceManagerImpl::openProject()
     CanvasManager& canvases = CanvasManager::instance();
     canvases.forEachCanvas([&previous](CanvasNode* canvas) { previous.push_back(canvas); });
     if (!serializer_->loadProject(wideFromPath(file))) {
-        VELMO_LOG("RES", "OPEN FAILED: \"" << file.string() << "\" cannot be read; the current project stays");
+        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << file.string() << "\" cannot be read; the current project stays");
         return;
     }
     for (CanvasNode* canvas : previous)
@@ -223,7 +223,7 @@ void ResourceManagerImpl::saveProjectAs()
         return;
     fs::path root, file;
     if (!projectLocation(chosen, root, file)) {
-        VELMO_LOG("RES", "SAVE FAILED: \"" << chosen.string() << "\": no such folder");
+        VELMO_LOG_FAILURE("RES", "SAVE FAILED: \"" << chosen.string() << "\": no such folder");
         return;
     }
     const std::wstring previousRoot = setting(projectRootKey);
@@ -259,9 +259,9 @@ void ResourceManagerImpl::loadSymbolList(const std::wstring& path)
         return;
     const fs::path file = absoluteNormalPath(fromWide(path));
     if (!isRegularFile(file))
-        VELMO_LOG("RES", "OPEN FAILED: \"" << file.string() << "\" is not a file");
+        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << file.string() << "\" is not a file");
     else if (!serializer_->loadSymbolList(wideFromPath(file)))
-        VELMO_LOG("RES", "OPEN FAILED: \"" << file.string() << "\" cannot be read");
+        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << file.string() << "\" cannot be read");
 }
 
 // The writers log why a file could not be written.
@@ -301,7 +301,7 @@ std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
     };
     const FileReplacer::Outcome outcome = replacer_.replace(file, writeProject, timestamp(clock_()));
     if (!outcome.written) {
-        VELMO_LOG("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+        VELMO_LOG_FAILURE("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
         return {};
     }
     std::string where = "\"" + outcome.target.string() + "\"";

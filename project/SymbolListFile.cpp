@@ -60,7 +60,7 @@ void reportUnread(const std::wstring& path, const std::string& content, std::siz
         at = current.next;
     }
     if (unread)
-        VELMO_LOG("RES", "NOT READ: \"" << wideToNarrow(path) << "\" line " << emptyLine
+        VELMO_LOG_FAILURE("RES", "NOT READ: \"" << wideToNarrow(path) << "\" line " << emptyLine
                                          << " is empty and ends the list: " << unread
                                          << (unread == 1 ? " line" : " lines") << " with text after it (from line "
                                          << first << (unread == 1 ? " on) is" : " on) are") << " left unread");
@@ -86,7 +86,7 @@ bool loadSymbolList(const std::wstring& path, SymbolRegistry& registry)
         }
         std::wstring name = narrowToWide(content.substr(at, current.end - at));
         if (symbolNameTooLong(name))
-            VELMO_LOG("RES", "REFUSED: \"" << wideToNarrow(path) << "\" line " << line << ": "
+            VELMO_LOG_FAILURE("RES", "REFUSED: \"" << wideToNarrow(path) << "\" line " << line << ": "
                                             << symbolNameTooLongText(name));
         else
             names.push_back(std::move(name));
@@ -106,7 +106,7 @@ bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry)
         text += wideToNarrow(name) + '\n';
     const FileReplacer::Outcome outcome = FileReplacer().replace(wideToNarrow(path), text);
     if (!outcome.written)
-        VELMO_LOG("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+        VELMO_LOG_FAILURE("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
     return outcome.written;
 }
 

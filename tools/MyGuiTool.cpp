@@ -1,6 +1,7 @@
 #include "tools/MyGuiTool.h"
 
 #include "app/App.h"
+#include "app/FailureNotice.h"
 #include "app/LogChannel.h"
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
@@ -11,6 +12,7 @@
 #include "jotter/Jotter.h"
 #include "markers/CameraManager.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/Utf8.h"
 #include "project/ImageSourceManager.h"
 #include "project/ResourceManager.h"
 #include "project/SymbolRegistry.h"
@@ -233,6 +235,8 @@ void MyGuiTool::buildLogPane(irr::u32 width, irr::u32 height)
     logPane_->setWordWrap(true);
     logPane_->setDrawBorder(true);
     logPane_->setVisible(false);
+    outsideConnections_.add(
+        FailureNotice::instance().logged_.connect([this](const std::string& line) { showFailure(line); }));
 }
 
 void MyGuiTool::buildImageList()
@@ -347,16 +351,56 @@ void MyGuiTool::updateLogPane()
     qox::Jotter* jotter = qox::Jotter::Instance();
     const std::wstring line = jotter->frontLine();
     if (!line.empty()) {
-        logLines_.push_back(line);
-        if (logLines_.size() > static_cast<std::size_t>(std::max(logLimit_, 0)))
-            logLines_.pop_front();
+        keepLogLines(line);
+        showLogLines();
+    }
+    jotter->popLine();
+}
+
+void MyGuiTool::showFailure(const std::string& line)
+{
+    if (!logPane_)
+        return;
+    qox::Jotter* jotter = qox::Jotter::Instance();
+    if (logPane_->isVisible() && jotter->isCapturing()) {
+        for (std::wstring captured = jotter->frontLine(); !captured.empty(); captured = jotter->frontLine()) {
+            keepLogLines(captured);
+            jotter->popLine();
+        }
+    } else {
+        logPane_->setVisible(true);
+        keepLogLines(platform::utf8ToWide(line));
+    }
+    showLogLines();
+}
+
+void MyGuiTool::keepLogLines(const std::wstring& text)
+{
+    std::wstring::size_type start = 0;
+    while (start < text.size()) {
+        const std::wstring::size_type end = std::min(text.find(L'\n', start), text.size());
+        if (end > start)
+            logLines_.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    while (logLines_.size() > static_cast<std::size_t>(std::max(logLimit_, 0)))
+        logLines_.pop_front();
+}
+
+void MyGuiTool::showLogLines()
+{
+    // Long lines wrap: the oldest go until the last one fits in the pane.
+    const irr::s32 room = logPane_->getRelativePosition().getHeight();
+    for (;;) {
         logText_ = L"== DEBUG LOG == \n";
         for (const std::wstring& shown : logLines_)
             logText_ += shown + L"\n";
         logPane_->setText(logText_.c_str());
-        logText_.clear();
+        if (logLines_.size() <= 1 || logPane_->getTextHeight() <= room)
+            break;
+        logLines_.pop_front();
     }
-    jotter->popLine();
+    logText_.clear();
 }
 
 void MyGuiTool::onToolbarClosed(irr::gui::IGUIWindow*)
@@ -401,7 +445,8 @@ void MyGuiTool::toggleSetting(const std::wstring& key)
 void MyGuiTool::toggleLogPane()
 {
     qox::Jotter* jotter = qox::Jotter::Instance();
-    const bool show = !jotter->isCapturing();
+    // A pane a failure brought up is shown without taking the log: it hides too.
+    const bool show = logPane_ ? !logPane_->isVisible() : !jotter->isCapturing();
     jotter->setCapturing(show);
     if (logPane_)
         logPane_->setVisible(show);

@@ -62,6 +62,11 @@ public:
     //! Registers the property dialogs by edit type (with the dialogs' own change).
     void registerDialogs();
     void updateLogPane();
+    //! A failed file action's line (FailureNotice): the log pane comes up, or
+    //! stays, with that line as its last. While the pane takes the log, the
+    //! lines captured up to it are shown at once; otherwise the pane shows the
+    //! line itself and the log goes on to standard output.
+    void showFailure(const std::string& line);
 
     // Toolbar window.
     void onToolbarClosed(irr::gui::IGUIWindow* window);
@@ -73,6 +78,8 @@ public:
 
     // Menu commands that are not the resource manager's.
     void toggleSetting(const std::wstring& key);
+    //! Shows the pane, taking the log, or hides it, giving the log back to
+    //! standard output.
     void toggleLogPane();
     void addCanvas();
     void rotateCanvases();
@@ -96,6 +103,9 @@ private:
     void buildToolbarWindow();
     void buildButtonGroups();
     void buildLogPane(irr::u32 width, irr::u32 height);
+    //! Adds the lines of text to the pane's last lines, dropping the oldest.
+    void keepLogLines(const std::wstring& text);
+    void showLogLines();
     void buildImageList();
     void buildMenu();
     //! The canvas, point and grid property dialogs, each window placed with its

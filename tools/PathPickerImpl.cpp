@@ -76,7 +76,7 @@ boost::filesystem::path PathPickerImpl::prompt(bool open, const wchar_t* descrip
     buffer.back() = L'\0';
     const std::wstring chosen = platform::nativePath(buffer.data());
     if (chosen.size() >= maxPathCharacters) {
-        VELMO_LOG("RES", "FAILED: a path of " << chosen.size() << " characters was chosen (" << wideToNarrow(description ? description : L"")
+        VELMO_LOG_FAILURE("RES", "FAILED: a path of " << chosen.size() << " characters was chosen (" << wideToNarrow(description ? description : L"")
                                                << "); a path has fewer than " << maxPathCharacters);
         return {};
     }

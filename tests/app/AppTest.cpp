@@ -1,6 +1,8 @@
 #include "app/App.h"
 #include "app/CaptureRequest.h"
 #include "app/MainLoop.h"
+#include "app/TextConversion.h"
+#include "tests/app/FailureNoticeSupport.h"
 #include "tests/app/HeadlessAppTest.h"
 
 #include <IrrlichtDevice.h>
@@ -50,9 +52,11 @@ TEST_F(NullDeviceApp, FailedScreenshotIsClearedAndLeavesNoFile)
     boost::filesystem::remove(file);
     CaptureRequest::instance().pending = true;
     CaptureRequest::instance().path = file.wstring();
-    captureFrame();
+    const std::vector<std::wstring> told = noticedLines(&captureFrame);
     EXPECT_FALSE(CaptureRequest::instance().pending);
     EXPECT_FALSE(boost::filesystem::exists(file));
+    ASSERT_EQ(told.size(), 1u) << "the window is told";
+    EXPECT_NE(told[0].find(L"RES CAPTURE FAILED"), std::wstring::npos) << wideToNarrow(told[0]);
 }
 
 TEST_F(NullDeviceApp, EmptyCapturePathWritesNothing)

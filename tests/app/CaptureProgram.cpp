@@ -7,6 +7,7 @@
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
 #include "tests/project/FailingWriteSupport.h"
+#include "tests/app/FailureNoticeSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -37,7 +38,8 @@ std::string contentOf(const boost::filesystem::path& file)
 }
 
 //! A capture over an earlier one that cannot be written whole (files limited
-//! to 4 KiB, as a full disk would stop it) fails and leaves the earlier one.
+//! to 4 KiB, as a full disk would stop it) fails, leaves the earlier one and
+//! tells the window.
 bool failedCaptureKeepsThePreviousFile(const boost::filesystem::path& file)
 {
     const std::string before = contentOf(file);
@@ -48,9 +50,14 @@ bool failedCaptureKeepsThePreviousFile(const boost::filesystem::path& file)
     limit.rlim_cur = 4096;
     if (before.size() <= limit.rlim_cur || setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return false;
-    const bool written = App::instance().writeScreenshot(file.wstring());
+    bool written = true;
+    const std::vector<std::wstring> told =
+        noticedLines([&written, &file] { written = App::instance().writeScreenshot(file.wstring()); });
     setrlimit(RLIMIT_FSIZE, &saved);
     const bool kept = contentOf(file) == before;
+    const bool toldTheWindow = told.size() == 1 && told[0].find(L"CAPTURE FAILED") != std::wstring::npos;
+    if (!toldTheWindow)
+        std::fprintf(stderr, "the window is not told of the failed capture\n");
     if (written)
         std::fprintf(stderr, "a capture cut at 4 KiB counted as written\n");
     if (!kept)
@@ -59,7 +66,7 @@ bool failedCaptureKeepsThePreviousFile(const boost::filesystem::path& file)
     const std::vector<std::string> left = temporaryFilesBeside(file.string());
     if (!left.empty())
         std::fprintf(stderr, "a temporary file was left: %s\n", left.front().c_str());
-    return !written && kept && left.empty();
+    return !written && kept && toldTheWindow && left.empty();
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 # A user opens one malformed project file after another through
 # "プロジェクト" → "読込": each is refused with a "RES" line saying why, Velmo
 # keeps running, the canvas stays drawn, "別名で保存" still writes the project
-# it started with, the log pane shows why a file was refused, and a close
-# request ends it with code 0. Files beyond a bound (a coordinate of 1e30 or
+# it started with, the log pane comes up and shows why a file was refused, and
+# a close request ends it with code 0. Files beyond a bound (a coordinate of 1e30 or
 # 3e38) are refused the same way, and "a" still frames the example.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
@@ -48,7 +48,10 @@ wait_window
 still_shot before
 read_titles "$out/before.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
-view=1000x800+200+120
+# The view less the log pane, which a refusal brings up over its lower right.
+view_changed() { # <png> <png>: pixels changed above the pane and left of it
+  echo $(($(changed_pixels "$1" "$2" 1000x392+200+120) + $(changed_pixels "$1" "$2" 440x408+200+512)))
+}
 lines_at_least() { [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ]; }
 wait_lines() { wait_for 30 "the line '$1' (x$2)" lines_at_least "$@"; } # <pattern> <count>
 
@@ -60,7 +63,7 @@ for f in "${files[@]}"; do
   kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended after $f"
   wait_frames
   screen after
-  c=$(changed_pixels "$out/before.png" "$out/after.png" $view)
+  c=$(view_changed "$out/before.png" "$out/after.png")
   [ "$c" -le 200 ] || fail "$f: the view changed ($c pixels)"
 done
 grep -F "OPEN FAILED" "$out/log" | grep -vq "cannot be read\|is not a file" && fail "a refusal without reason"
@@ -70,7 +73,7 @@ framed=""
 for _ in $(seq 20); do
   sleep 0.2
   import -window root "$out/framed.png"
-  c=$(changed_pixels "$out/before.png" "$out/framed.png" $view)
+  c=$(view_changed "$out/before.png" "$out/framed.png")
   [ "$c" -le 200 ] && framed=yes && break
 done
 [ -n "$framed" ] || fail "\"a\" does not frame the example again ($c pixels differ)"
@@ -81,23 +84,29 @@ choose_menu_item $MENU_PROJECT 3 # 別名で保存
 wait_for 30 "the project saved" grep -q "RES SAVED" "$out/log"
 cmp "$good" "$out/p/saved.xml" || fail "the saved project differs from the example"
 
-# With the log pane shown (表示 → デバッグ → ログ), a refusal is read off the
-# screen: the pane takes the log lines instead of the console.
+# The refusals brought the log pane up: the last one is read off the screen.
+pane_reads() { read_log_pane; grep -q "is not a file" <<<"$pane"; }
+wait_for 60 "the log pane to say why the last file was refused" pane_reads
+grep -q "DEBUG LOG" <<<"$pane" || fail "no log pane on screen: $pane"
+
+# Closed and shown again (表示 → デバッグ → ログ), the pane takes the log lines
+# instead of the console: after the prompt's line, it says why nan.xml is refused.
 choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
+wait_for 30 "the log pane closed" log_pane_hidden "$out/before.png"
+choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
+nan_lines() { grep -cF "RES NOT LOADED: \"$bad/nan.xml\"" "$out/log" || true; }
+said=$(nan_lines)
 choose_menu_item $MENU_PROJECT 1 # 読込
 pane_reads() {
-  screen pane
-  # Black text only: what shows through the pane is lightened by it.
-  convert "$out/pane.png" -crop 640x80+640+512 +repage -colorspace gray -resize 300% -threshold 50% "$out/text.png"
-  pane=$(OMP_THREAD_LIMIT=1 tesseract "$out/text.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+  read_log_pane
+  [[ $pane == *waiting* ]] || return 1
+  pane=${pane##*waiting}
   grep -q "cannot be read" <<<"$pane"
 }
-pane=""
-end=$((SECONDS + 30))
-until pane_reads || [ "$SECONDS" -ge "$end" ]; do wait_frames; done
-grep -q "DEBUG LOG" <<<"$pane" || fail "no log pane on screen: $pane"
+wait_for 60 "the log pane to say why nan.xml is refused" pane_reads
 grep -q "NOT LOADED" <<<"$pane" || fail "the log pane does not show the refusal: $pane"
 grep -q "OPEN FAILED.*cannot be read" <<<"$pane" || fail "the log pane does not say why: $pane"
+[ "$(nan_lines)" -eq "$said" ] || fail "the refusal went to the console, not the pane"
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

@@ -343,3 +343,23 @@ dialog_stays_when_dragged() {
   dialog_shown yes dragged
   [ "$(pixel "$out/dragged.png" 130 60)" != 646464 ] || fail "the dialog left the toolbar's edge when dragged"
 }
+
+# --- The log pane -------------------------------------------------------------
+# Where the log pane lies: the lower right quarter of the window.
+LOG_PANE=640x512+640+512
+
+# read_log_pane [geometry]: a new shot $out/pane.png, and the black text in the
+# geometry (default: the whole pane) read into $pane, its lines joined by spaces
+read_log_pane() {
+  screen pane
+  # Black text only: what shows through the pane is lightened by it.
+  convert "$out/pane.png" -crop "${1:-$LOG_PANE}" +repage -colorspace gray -resize 300% -threshold 50% "$out/text.png"
+  pane=$(OMP_THREAD_LIMIT=1 tesseract "$out/text.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+}
+
+# log_pane_hidden <reference png>: a new shot $out/hidden.png whose pane area
+# matches the reference's (taken with no pane)
+log_pane_hidden() {
+  screen hidden
+  [ "$(changed_pixels "$1" "$out/hidden.png" "$LOG_PANE")" -le 200 ]
+}

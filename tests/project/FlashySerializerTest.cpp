@@ -11,6 +11,7 @@
 #include "canvas/CanvasManagerImpl.h"
 #include "canvas/CanvasNodeImpl.h"
 #include "app/ValueAccessor.h"
+#include "tests/app/FailureNoticeSupport.h"
 #include "tests/canvas/CanvasTestSupport.h"
 
 #include <IImage.h>
@@ -308,8 +309,12 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
         writeBytes(file, c.text);
         bool loaded = true;
         std::vector<std::wstring> lines;
-        const std::string out = printed([&] { lines = logged("RES", [&] { loaded = serializer_.loadProject(wide(file)); }); });
+        std::vector<std::wstring> told;
+        const std::string out = printed([&] {
+            told = noticedLines([&] { lines = logged("RES", [&] { loaded = serializer_.loadProject(wide(file)); }); });
+        });
         EXPECT_FALSE(loaded);
+        EXPECT_EQ(told, lines) << "the window is not told";
         EXPECT_NE(out.find(c.diagnostic), std::string::npos) << out;
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(L"NOT LOADED: \"" + wide(file) + L"\": "), std::wstring::npos) << c.name;
@@ -350,8 +355,10 @@ TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
         if (regular && fs::exists(c.path.parent_path()))
             writeBytes(c.path, "previous content");
         bool saved = true;
-        const std::vector<std::wstring> lines = logged("RES", [&] { saved = serializer_.saveProject(wide(c.path)); });
+        std::vector<std::wstring> lines;
+        const auto told = noticedLines([&] { lines = logged("RES", [&] { saved = serializer_.saveProject(wide(c.path)); }); });
         EXPECT_FALSE(saved);
+        EXPECT_EQ(told, lines) << "the window is not told";
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos) << wideToNarrow(lines[0]);
         EXPECT_NE(lines[0].find(c.reason), std::wstring::npos) << wideToNarrow(lines[0]);
@@ -507,7 +514,11 @@ TEST_F(FlashySerializerTest, MissingImagesKeepTheirNamesAndPathsThroughASave)
 
     emptyRegistries();
     std::vector<std::wstring> lines;
-    printed([&] { lines = logged("RES", [&] { ASSERT_TRUE(serializer_.loadProject(wide(outside_ / "p.xml"))); }); });
+    std::vector<std::wstring> told;
+    printed([&] {
+        told = noticedLines([&] { lines = logged("RES", [&] { ASSERT_TRUE(serializer_.loadProject(wide(outside_ / "p.xml"))); }); });
+    });
+    EXPECT_EQ(told, lines) << "the window is not told why the canvas is blank";
     for (const wchar_t* path : {L"\"./scan.png\"", L"\"./img/ref.png\""}) {
         const auto named = [path](const std::wstring& line) {
             return line.find(L"MISSING") != std::wstring::npos && line.find(path) != std::wstring::npos;

@@ -3,6 +3,7 @@
 #include "app/TextConversion.h"
 #include "jotter/Jotter.h"
 #include "platform/NullDevice.h"
+#include "tests/app/FailureNoticeSupport.h"
 
 #include <IImage.h>
 #include <ISceneManager.h>
@@ -80,13 +81,18 @@ protected:
             jotter->popLine();
         action();
         std::vector<std::string> lines;
-        for (; !jotter->frontLine().empty(); jotter->popLine()) {
-            const std::string line = wideToNarrow(jotter->frontLine());
-            const std::string::size_type res = line.find(" RES ");
-            lines.push_back(res == std::string::npos ? line : line.substr(res + 5));
-        }
+        for (; !jotter->frontLine().empty(); jotter->popLine())
+            lines.push_back(message(jotter->frontLine()));
         jotter->setCapturing(false);
         return lines;
+    }
+
+    //! The line without its number and "RES".
+    static std::string message(const std::wstring& wideLine)
+    {
+        const std::string line = wideToNarrow(wideLine);
+        const std::string::size_type res = line.find(" RES ");
+        return res == std::string::npos ? line : line.substr(res + 5);
     }
 
     platform::EngineRef<irr::IrrlichtDevice> device_;
@@ -251,7 +257,13 @@ TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)
     };
     for (const Case& c : cases) {
         std::shared_ptr<TextureProxy> record;
-        EXPECT_EQ(logged([&] { record = manager_.loadImage(base, c.path); }), c.lines) << c.name;
+        std::vector<std::string> lines;
+        const auto told = noticedLines([&] { lines = logged([&] { record = manager_.loadImage(base, c.path); }); });
+        EXPECT_EQ(lines, c.lines) << c.name;
+        std::vector<std::string> toldMessages;
+        for (const std::wstring& line : told)
+            toldMessages.push_back(message(line));
+        EXPECT_EQ(toldMessages, c.lines) << c.name << ": the window is not told";
         EXPECT_FALSE(record) << c.name;
     }
     EXPECT_TRUE(manager_.imageNames().empty());

@@ -11,6 +11,7 @@
 #include "project/ReportToolImpl.h"
 #include "project/Serializer.h"
 #include "project/SymbolRegistry.h"
+#include "tests/app/FailureNoticeSupport.h"
 #include "tests/canvas/CanvasTestSupport.h"
 #include "tests/project/FailingWriteSupport.h"
 
@@ -259,10 +260,12 @@ TEST_F(ResourceManagerTest, UnreadableStartupProjectIsNotCurrent)
     const fs::path project = writeFile("broken.xml", "<not a project");
     serializer_->loadSucceeds = false;
     manager_->setStartupFiles({wide(project)});
-    const auto lines = logged("RES", [this] { manager_->openStartupFiles(); });
+    std::vector<std::wstring> lines;
+    const auto told = noticedLines([&] { lines = logged("RES", [this] { manager_->openStartupFiles(); }); });
     EXPECT_EQ(serializer_->loaded, std::vector<std::wstring>{wide(project)});
     EXPECT_EQ(setting(L"project.path"), L"");
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(told, lines) << "the window is not told";
     EXPECT_NE(lines[0].find(L"OPEN FAILED"), std::wstring::npos) << wideToNarrow(lines[0]);
 }
 
@@ -566,11 +569,27 @@ TEST_F(ResourceManagerTest, EveryFailedFileActionSaysWhyOnTheLog)
     };
     for (const Case& c : cases) {
         answer({c.answer});
-        const auto lines = logged("RES", [&] { (manager.*c.action)(); });
+        std::vector<std::wstring> lines;
+        const auto told = noticedLines([&] { lines = logged("RES", [&] { (manager.*c.action)(); }); });
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_NE(lines[0].find(narrowToWide(c.said)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+        EXPECT_EQ(told, lines) << c.name << ": the window is not told";
     }
     EXPECT_EQ(read(readOnly), "kept");
+    // What worked, and a cancel, leave the window alone.
+    answer({(dir_ / "saved.xml").string(), (dir_ / "list.txt").string(), (dir_ / "report.txt").string(), ""});
+    std::vector<std::wstring> lines;
+    const auto told = noticedLines([&] {
+        lines = logged("RES", [&] {
+            manager.saveProjectAs();
+            manager.saveProject();
+            manager.saveSymbolList();
+            manager.exportReport();
+            manager.openProject();
+        });
+    });
+    EXPECT_EQ(lines.size(), 2u) << "two saves";
+    EXPECT_TRUE(told.empty()) << (told.empty() ? "" : wideToNarrow(told.front()));
 }
 
 TEST_F(ResourceManagerTest, OpenThenSaveStoresImagePathsThatARestartFinds)
@@ -642,9 +661,12 @@ TEST_F(ResourceManagerTest, EveryRefusedImagePathSaysWhy)
     const std::vector<std::wstring> before = ImageSourceManager::instance().imageNames();
     for (const Case& c : cases) {
         manager_->setStartupFiles({wide(c.path)});
-        const auto startup = logged("RES", [this] { manager_->openStartupFiles(); });
+        std::vector<std::wstring> startup, prompted;
+        EXPECT_EQ(noticedLines([&] { startup = logged("RES", [this] { manager_->openStartupFiles(); }); }), startup)
+            << c.name << ": the window is not told";
         answer({c.path.string()});
-        const auto prompted = logged("RES", [this] { manager_->openImage(); });
+        EXPECT_EQ(noticedLines([&] { prompted = logged("RES", [this] { manager_->openImage(); }); }), prompted)
+            << c.name << ": the window is not told";
         for (const auto& [how, lines, reason] : {std::make_tuple("startup", startup, c.startupReason),
                                                  std::make_tuple("prompt", prompted, c.promptReason)}) {
             ASSERT_EQ(lines.size(), 1u) << c.name << " by " << how;

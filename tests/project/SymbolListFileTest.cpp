@@ -3,6 +3,7 @@
 #include "project/SymbolListFile.h"
 #include "project/SymbolName.h"
 #include "project/SymbolRegistry.h"
+#include "tests/app/FailureNoticeSupport.h"
 #include "tests/jotter/LogCaptureSupport.h"
 #include "tests/project/FailingWriteSupport.h"
 
@@ -85,8 +86,10 @@ TEST_F(SymbolListFileTest, ANameOverTheBoundIsRefusedWithItsLine)
 {
     SymbolRegistry registry;
     const std::wstring path = write("a\n" + std::string(5 << 20, 'n') + "\nb\n");
-    const std::vector<std::wstring> lines = loggedLines("RES", [&] { loadSymbolList(path, registry); });
+    std::vector<std::wstring> lines;
+    const auto told = noticedLines([&] { lines = loggedLines("RES", [&] { loadSymbolList(path, registry); }); });
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(told, lines) << "the window is not told";
     EXPECT_NE(lines[0].find(L"\"" + path + L"\" line 2: a symbol name of 5242880 characters is longer than "
                             L"maxSymbolNameLength (256)"),
               std::wstring::npos)

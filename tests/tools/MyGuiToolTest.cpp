@@ -2,6 +2,7 @@
 // folder, on the null driver; GUI events travel the program's own route.
 
 #include "tools/MyGuiTool.h"
+#include "app/LogChannel.h"
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
 
@@ -43,6 +44,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -328,6 +331,76 @@ TEST_F(MyGuiToolTest, LogPaneShowsTheHeaderAndTheLastLines)
     EXPECT_EQ(std::wstring(tool.logPane()->getText()), expected);
     tool.toggleLogPane();
     EXPECT_FALSE(jotter->isCapturing());
+}
+
+TEST_F(MyGuiToolTest, AFailedFileActionBringsTheLogPaneUpToItsLine)
+{
+    MyGuiTool& tool = build();
+    qox::Jotter* jotter = qox::Jotter::Instance();
+    irr::gui::IGUIStaticText* pane = tool.logPane();
+    ASSERT_FALSE(pane->isVisible());
+    ASSERT_FALSE(jotter->isCapturing());
+    const fs::path dir = fs::temp_directory_path() / ("velmo-failure-pane-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path missing = dir / "no-such-folder" / "p.xml";
+    std::ofstream(dir / "answers") << missing.string() << '\n' << missing.string() << '\n' << missing.string() << '\n';
+    ::setenv("VELMO_PATHPICKER_SCRIPT", (dir / "answers").c_str(), 1);
+    const std::wstring failure = L"RES SAVE FAILED: \"" + missing.wstring() + L"\": no such folder";
+    const auto lastLine = [pane] {
+        std::wstring text = pane->getText();
+        if (!text.empty() && text.back() == L'\n')
+            text.pop_back();
+        return text.substr(text.rfind(L'\n') + 1);
+    };
+    const auto endsWithFailure = [&] {
+        const std::wstring last = lastLine();
+        return last.size() >= failure.size() && last.compare(last.size() - failure.size(), failure.size(), failure) == 0;
+    };
+
+    // Hidden, the pane comes up with the failure as its last line; the log
+    // goes on to standard output.
+    choose({L"プロジェクト", L"別名で保存"});
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(endsWithFailure()) << wideToNarrow(lastLine());
+    EXPECT_FALSE(jotter->isCapturing());
+
+    // Closed, it stays closed over harmless lines and comes back at the next failure.
+    choose({L"表示", L"デバッグ", L"ログ"});
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(jotter->isCapturing());
+    VELMO_LOG("RES", "a harmless line");
+    tool.update();
+    EXPECT_FALSE(pane->isVisible());
+    choose({L"プロジェクト", L"別名で保存"});
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(endsWithFailure()) << wideToNarrow(lastLine());
+
+    // Taking the log, the pane shows the failure at once, past the lines
+    // still waiting for their frames (more than the prompt's own catching up).
+    choose({L"表示", L"デバッグ", L"ログ"});
+    choose({L"表示", L"デバッグ", L"ログ"});
+    ASSERT_TRUE(pane->isVisible());
+    ASSERT_TRUE(jotter->isCapturing());
+    for (int i = 0; i < 200; ++i)
+        VELMO_LOG("RES", "waiting line " << i);
+    choose({L"プロジェクト", L"別名で保存"});
+    EXPECT_TRUE(endsWithFailure()) << wideToNarrow(lastLine());
+    EXPECT_TRUE(jotter->frontLine().empty()) << "shown, not left waiting";
+    EXPECT_TRUE(jotter->isCapturing());
+
+    // Lines that wrap push the oldest out: the last failure stays in the pane.
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "word ";
+    for (int i = 0; i < 40; ++i)
+        VELMO_LOG_FAILURE("RES", "REPORT FAILED: " << words << "line " << i);
+    EXPECT_LE(pane->getTextHeight(), pane->getRelativePosition().getHeight());
+    EXPECT_NE(std::wstring(pane->getText()).find(L"word line 39\n"), std::wstring::npos);
+
+    choose({L"表示", L"デバッグ", L"ログ"});
+    EXPECT_FALSE(jotter->isCapturing());
+    ::unsetenv("VELMO_PATHPICKER_SCRIPT");
+    fs::remove_all(dir);
 }
 
 TEST_F(MyGuiToolTest, BuildResetsTheDebugSettingsAndPlacesTheView)

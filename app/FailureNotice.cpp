@@ -1,0 +1,5 @@
+#include "app/FailureNotice.h"
+
+#include "platform/Singleton.h"
+
+FailureNotice& FailureNotice::instance() { return platform::Singleton<FailureNotice>::Instance(); }
