@@ -209,6 +209,8 @@ void applyProjectInfo(const ProjectInfo& info)
         for (const std::shared_ptr<CanvasNode>& canvas : created)
             CanvasManager::instance().removeCanvas(canvas.get());
         created.clear();
+        fileImages.clear();
+        listedMissing.clear();
         symbols.restoreNames(symbolsBefore);
         images.removeLoadedAfter(imagesBefore);
         throw;
