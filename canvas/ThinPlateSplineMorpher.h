@@ -66,8 +66,9 @@ public:
     //! destination vertex's x and y through morphPoint; everything else of the
     //! vertex stays. The caller rebuilds destination's mesh buffer. Keeps the
     //! kernel values of the vertices while they and the origins stay, so a
-    //! morph with new destinations only re-weights them; not to be called
-    //! on one morpher from two threads at once.
+    //! morph with new destinations only re-weights them; the values of all
+    //! morphers share one budget (KernelValueBudget::shared()), so morphers
+    //! are used from the main thread only.
     void applyToMesh(const MorphablePlane& source, MorphablePlane& destination) const;
 
     const std::vector<MorphAnchor>& anchors() const { return anchors_; }

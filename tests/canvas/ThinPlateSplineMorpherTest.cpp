@@ -798,8 +798,11 @@ TEST(KernelValueCache, EvaluatesAsTheSplineWhileItsInputsChange)
     const Step steps[] = {
         {"first", [](auto&, auto&, auto&, std::size_t) {}, true},
         {"new weights", [](auto& a, auto&, auto&, std::size_t) { a[3].weightX += 0.5; }, true},
-        {"moved origin", [](auto& a, auto&, auto&, std::size_t) { a[7].originY += 0.08; }, true},
-        {"moved point", [](auto&, auto& x, auto&, std::size_t) { x[17] += 0.03; }, true},
+        // Each coordinate of the key alone.
+        {"moved origin's y", [](auto& a, auto&, auto&, std::size_t) { a[7].originY += 0.08; }, true},
+        {"moved origin's x", [](auto& a, auto&, auto&, std::size_t) { a[2].originX -= 0.06; }, true},
+        {"moved point's x", [](auto&, auto& x, auto&, std::size_t) { x[17] += 0.03; }, true},
+        {"moved point's y", [](auto&, auto&, auto& y, std::size_t) { y[5] -= 0.04; }, true},
         {"more points", [](auto&, auto& x, auto& y, std::size_t) {
              x.resize(x.size() + splineBlock, 0.2);
              y.resize(y.size() + splineBlock, -0.1);
