@@ -21,7 +21,8 @@ constexpr std::int64_t maxPixelArea = 2147483647;
 constexpr std::int64_t maxMeshVertices = 65536;
 //! Largest sum of (nx + 1)(ny + 1) over the canvases of one project: 109
 //! canvases of the default 48 x 48 cells, or 4 of the finest; Velmo peaks
-//! at about 0.6 GB on a file at the bound.
+//! at about 0.6 GB on a file at the bound with few control points, 2 GB
+//! with 1 000 on every canvas.
 constexpr std::int64_t maxProjectMeshVertices = 262144;
 //! Most control points on one canvas: the morph factors a dense system of
 //! this many rows (and keeps 8 n^2 bytes of it) on every change.
