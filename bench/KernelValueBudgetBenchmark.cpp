@@ -1,3 +1,4 @@
+#include "bench/RandomAnchors.h"
 #include "canvas/KernelValueBudget.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/ThinPlateSplineMorpher.h"
@@ -18,20 +19,6 @@
 namespace {
 
 constexpr int canvasCount = 109;
-
-std::vector<MorphAnchor> randomAnchors(int count, std::mt19937& random)
-{
-    std::uniform_real_distribution<double> position(-0.5, 0.5);
-    std::uniform_real_distribution<double> pull(-0.05, 0.05);
-    std::vector<MorphAnchor> anchors(static_cast<std::size_t>(count));
-    for (MorphAnchor& anchor : anchors) {
-        anchor.originX = position(random);
-        anchor.originY = position(random);
-        anchor.destX = anchor.originX + pull(random);
-        anchor.destY = anchor.originY + pull(random);
-    }
-    return anchors;
-}
 
 //! A line of /proc/self/status in MiB ("VmRSS", "VmHWM"); 0 when missing.
 double statusMiB(const std::string& key)

@@ -1,4 +1,5 @@
 #include "bench/ReferenceMorpher.h"
+#include "bench/RandomAnchors.h"
 #include "canvas/CanvasLimits.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/ThinPlateSplineMorpher.h"
@@ -19,16 +20,7 @@ namespace {
 std::vector<MorphAnchor> randomAnchors(int count)
 {
     std::mt19937 random(20110703);
-    std::uniform_real_distribution<double> position(-0.5, 0.5);
-    std::uniform_real_distribution<double> pull(-0.05, 0.05);
-    std::vector<MorphAnchor> anchors(static_cast<std::size_t>(count));
-    for (MorphAnchor& anchor : anchors) {
-        anchor.originX = position(random);
-        anchor.originY = position(random);
-        anchor.destX = anchor.originX + pull(random);
-        anchor.destY = anchor.originY + pull(random);
-    }
-    return anchors;
+    return ::randomAnchors(count, random);
 }
 
 // The largest mesh a canvas builds: 48 x 48 cells, 49 x 49 vertices.
