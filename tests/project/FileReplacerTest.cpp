@@ -489,13 +489,13 @@ TEST_F(FileReplacerTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNor
     };
     const std::string whyNot = whyNoOtherUser();
     const fs::path victim = dir_ / "victim.txt";
-    make(dir_, {{"victim.txt", "victim"}});
     int number = 0;
     for (const Case& c : cases) {
         if (c.byAnotherUser && !whyNot.empty()) {
             std::cout << "[ skipped ] " << c.name << ": " << whyNot << "\n";
             continue;
         }
+        make(dir_, {{"victim.txt", "victim"}});
         const fs::path folder = caseFolder(++number);
         ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
         const fs::path file = folder / "a.xml";
