@@ -7,7 +7,8 @@
 // ("<name>.<random>.save") and written only through the descriptor that
 // created it, forced to the disk, given the permissions and owner the old
 // file has right before the rename, and only then renamed over the old name
-// in one step; the folder is forced to the disk after. A backup is a second
+// in one step, unless someone swapped another file in under its name
+// meanwhile; the folder is forced to the disk after. A backup is a second
 // name for the old file (a hard link, or a copy where links are refused)
 // made before that rename, so the name always holds a whole file, old or new.
 // A file that is read-only, or that the folder lets only its owner replace
@@ -32,7 +33,7 @@ class FileReplacer {
 public:
     using Path = boost::filesystem::path;
     //! Makes the new content (bytes empty at the call); false, with a reason,
-    //! when it could not. No bytes count as writing nothing. The writer
+    //! when it could not. No bytes count as writing nothing. The replacer
     //! writes them through the temporary file's own descriptor.
     using Writer = std::function<bool(std::string& bytes, std::string& reason)>;
     //! Gives the file at from the name to (renaming over it, or adding a hard
