@@ -9,6 +9,7 @@
 #include "platform/ScreenImage.h"
 #include "platform/Singleton.h"
 #include "project/FileReplacer.h"
+#include "project/WrittenFileLine.h"
 
 #include <IGUIEnvironment.h>
 #include <IGUIFont.h>
@@ -126,6 +127,8 @@ bool App::writeScreenshot(const std::wstring& path)
     const FileReplacer::Outcome outcome = FileReplacer().replace(file, bytes);
     if (!outcome.written)
         VELMO_LOG_FAILURE("RES", "CAPTURE FAILED (cannot write): " << file << ": " << outcome.failure);
+    else
+        logWrittenFile(outcome, false);
     return outcome.written;
 }
 

@@ -9,9 +9,14 @@
 #include <cstring>
 #include <exception>
 #include <random>
+#include <utility>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -47,6 +52,38 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
+//! An open file or folder, closed with its holder.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { close(); }
+
+    bool isOpen() const { return fd_ >= 0; }
+    int get() const { return fd_; }
+    void reset(int fd)
+    {
+        close();
+        fd_ = fd;
+    }
+    //! Closes it now; false, with errno, when the system reports a failure.
+    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
+
+private:
+    int fd_ = -1;
+};
+
+//! The temporary file this save made: its name, the descriptor that created
+//! it, and which file that is (someone may swap another in under its name).
+struct Temporary {
+    fs::path path;
+    Descriptor descriptor;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 //! lstat: true when something has that name; otherwise error is 0 when
 //! nothing has it, or why the name could not be looked up.
 bool lookUp(const fs::path& path, struct stat& status, int& error)
@@ -63,6 +100,21 @@ void removeQuietly(const fs::path& path)
 {
     error_code error;
     fs::remove(path, error);
+}
+
+//! Whether the temporary file's name still names the file made under it.
+bool stillNamed(const Temporary& temporary)
+{
+    struct stat status;
+    return ::lstat(temporary.path.c_str(), &status) == 0 && status.st_dev == temporary.device &&
+           status.st_ino == temporary.inode;
+}
+
+//! Removes the temporary file's name, unless it names another file now.
+void removeTemporary(const Temporary& temporary)
+{
+    if (stillNamed(temporary))
+        removeQuietly(temporary.path);
 }
 
 //! "" when folder names a folder, else why not.
@@ -96,16 +148,10 @@ void systemRename(const fs::path& from, const fs::path& to, error_code& error) {
 
 void systemLink(const fs::path& from, const fs::path& to, error_code& error) { fs::create_hard_link(from, to, error); }
 
-void systemSync(const fs::path& path, error_code& error)
+void systemSync(int descriptor, const fs::path&, error_code& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    if (::fsync(descriptor) != 0 && errno != EINVAL) // EINVAL: nothing kept to sync
         error.assign(errno, boost::system::system_category());
-        return;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) // EINVAL: nothing kept to sync
-        error.assign(errno, boost::system::system_category());
-    ::close(fd);
 }
 
 bool writeAll(int fd, const char* bytes, std::size_t size, std::string& reason)
@@ -153,27 +199,85 @@ bool followLinks(fs::path& file, std::string& reason)
     return false;
 }
 
-//! Why the file may not be replaced though it is there, or "". Root passes
-//! every access check, so the permission bits are read first.
-std::string whyReadOnly(const fs::path& file, const struct stat& status)
+std::string userName(uid_t user)
 {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return found->pw_name;
+    return "user " + std::to_string(user);
+}
+
+std::string groupName(gid_t group)
+{
+    struct group entry;
+    struct group* found = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(group, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return found->gr_name;
+    return "group " + std::to_string(group);
+}
+
+//! Whether the process may act as the owner of any file, as root may
+//! (CAP_FOWNER): rename or remove others' files in a sticky folder.
+bool mayActAsAnyOwner()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return ::geteuid() == 0;
+    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+//! Why the folder will refuse the rename over the file (status), or "": a
+//! sticky folder lets only the file's owner or its own replace the file.
+std::string whyFolderRefuses(const fs::path& file, const struct stat& status)
+{
+    struct stat folder;
+    if (::stat(file.parent_path().c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+        return {};
+    const uid_t user = ::geteuid();
+    if (user == status.st_uid || user == folder.st_uid || mayActAsAnyOwner())
+        return {};
+    return "the file belongs to " + userName(status.st_uid) + " and its folder (sticky) lets only the file's owner or " +
+           userName(folder.st_uid) + " replace it";
+}
+
+//! Why the file (status) may not be replaced though it is there, or "". Root
+//! passes every access check, so the permission bits are read first.
+std::string whyNotReplaceable(const fs::path& file, const struct stat& status)
+{
+    if (!S_ISREG(status.st_mode))
+        return "not a regular file";
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return "the file is read-only (no one has write permission)";
     if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
         return "the file may not be written: " + systemReason(errno);
-    return {};
+    return whyFolderRefuses(file, status);
 }
 
-//! Gives path the owner, group and permissions in status, as far as the
-//! process may (only root gives a file away; a member may change its group).
-void takeOwnerAndPermissions(const fs::path& path, const struct stat& status)
+//! Gives the file open at descriptor the owner, group and permissions in
+//! status, as far as the process may (only root gives a file away; a member
+//! may change its group). Answers what it could not keep, or "".
+std::string keepOwnerAndPermissions(int descriptor, const struct stat& status)
 {
     // The owner first: a change of owner clears the set-id bits.
-    const bool owned = ::chown(path.c_str(), status.st_uid, status.st_gid) == 0 ||
-                       ::chown(path.c_str(), static_cast<uid_t>(-1), status.st_gid) == 0;
-    static_cast<void>(owned);
-    error_code error;
-    fs::permissions(path, static_cast<fs::perms>(status.st_mode & 07777), error);
+    if (::fchown(descriptor, status.st_uid, status.st_gid) != 0)
+        static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), status.st_gid));
+    static_cast<void>(::fchmod(descriptor, status.st_mode & 07777));
+    struct stat now;
+    if (::fstat(descriptor, &now) != 0)
+        return "its owner could not be read back: " + systemReason(errno);
+    std::string lost;
+    if (now.st_uid != status.st_uid)
+        lost = "owner " + userName(status.st_uid);
+    if (now.st_gid != status.st_gid)
+        lost += (lost.empty() ? "group " : " and group ") + groupName(status.st_gid);
+    if (lost.empty())
+        return {};
+    return "its " + lost + " could not be kept: it now belongs to " + userName(now.st_uid) + ", group " +
+           groupName(now.st_gid);
 }
 
 std::string randomPart()
@@ -187,21 +291,30 @@ std::string randomPart()
     return part;
 }
 
-//! Creates an empty file beside file under a name no one held:
-//! "<name>.<random>.save", the name cut so that the whole fits the folder.
-//! Only the owner may read it while a previous file's permissions are to come.
-bool makeTemporary(const fs::path& file, bool ownerOnly, fs::path& temporary, std::string& reason)
+//! Creates an empty file beside file under a name no one held and keeps it
+//! open: "<name>.<random>.save", the name cut so that the whole fits the
+//! folder. Only the owner may read it while a previous file's permissions
+//! are to come.
+bool makeTemporary(const fs::path& file, bool ownerOnly, Temporary& temporary, std::string& reason)
 {
     const fs::path folder = file.parent_path();
     const std::size_t limit = nameLimit(folder);
     const std::string name =
         cutName(file.filename().string(), limit > temporaryEndingBytes ? limit - temporaryEndingBytes : 0);
     for (int attempt = 0; attempt < temporaryNameTries; ++attempt) {
-        temporary = folder / (name + "." + randomPart() + ".save");
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        temporary.path = folder / (name + "." + randomPart() + ".save");
+        temporary.descriptor.reset(
+            ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666));
+        struct stat status;
+        if (temporary.descriptor.isOpen() && ::fstat(temporary.descriptor.get(), &status) == 0) {
+            temporary.device = status.st_dev;
+            temporary.inode = status.st_ino;
             return true;
+        }
+        if (temporary.descriptor.isOpen()) {
+            reason = systemReason(errno);
+            removeQuietly(temporary.path);
+            return false;
         }
         if (errno != EEXIST) {
             reason = "its folder takes no new file: " + systemReason(errno);
@@ -212,28 +325,24 @@ bool makeTemporary(const fs::path& file, bool ownerOnly, fs::path& temporary, st
     return false;
 }
 
-//! The temporary file filled, or false with why (then it is gone). A writer
-//! that leaves it empty wrote nothing, unless empty is the content.
-bool fillTemporary(const fs::path& temporary, const FileReplacer::Writer& write, bool emptyIsContent,
+//! Writes what write makes into the temporary file through its descriptor;
+//! false with why. No bytes are no content, unless empty is the content.
+bool fillTemporary(const Temporary& temporary, const FileReplacer::Writer& write, bool emptyIsContent,
                    std::string& reason)
 {
-    bool written = false;
+    std::string bytes;
+    bool made = false;
     try {
-        written = write(temporary, reason);
+        made = write(bytes, reason);
     } catch (const std::exception& error) {
         reason = error.what();
     }
-    struct stat status;
-    int error = 0;
-    const bool there = lookUp(temporary, status, error) && S_ISREG(status.st_mode);
-    if (written && (!there || (status.st_size == 0 && !emptyIsContent)))
+    if (made && bytes.empty() && !emptyIsContent)
         reason = "no content was written";
-    else if (written)
-        return true;
+    else if (made)
+        return writeAll(temporary.descriptor.get(), bytes.data(), bytes.size(), reason);
     if (reason.empty())
         reason = "the content could not be written";
-    if (there)
-        removeQuietly(temporary);
     return false;
 }
 
@@ -257,36 +366,34 @@ bool copyBytes(int in, int out, std::string& reason)
     }
 }
 
-//! Copies file to backup, a name that must be free, with file's owner and
-//! permissions (status), forced to the disk.
-Copy copyExclusively(const fs::path& file, const struct stat& status, const fs::path& backup,
-                     const FileReplacer::Sync& sync, std::string& reason)
+//! Copies file to backup, a name that must be free, through the descriptor
+//! that created it, with the owner and permissions of what was copied,
+//! forced to the disk.
+Copy copyExclusively(const fs::path& file, const fs::path& backup, const FileReplacer::Sync& sync,
+                     std::string& reason)
 {
-    const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
+    const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status;
+    if (!in.isOpen() || ::fstat(in.get(), &status) != 0) {
         reason = systemReason(errno);
         return Copy::Failed;
     }
-    const int out = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    Descriptor out(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.isOpen()) {
         const int error = errno;
-        ::close(in);
         reason = systemReason(error);
         return error == EEXIST ? Copy::Taken : Copy::Failed;
     }
-    bool copied = copyBytes(in, out, reason);
-    ::close(in);
-    if (::close(out) != 0 && copied) {
-        reason = systemReason(errno);
-        copied = false;
-    }
-    if (copied) {
-        takeOwnerAndPermissions(backup, status);
+    if (copyBytes(in.get(), out.get(), reason)) {
+        keepOwnerAndPermissions(out.get(), status);
         error_code error;
-        sync(backup, error);
-        if (!error)
+        sync(out.get(), backup, error);
+        if (error)
+            reason = "it could not be forced to the disk: " + error.message();
+        else if (!out.close())
+            reason = systemReason(errno);
+        else
             return Copy::Made;
-        reason = "it could not be forced to the disk: " + error.message();
     }
     removeQuietly(backup);
     return Copy::Failed;
@@ -306,9 +413,9 @@ bool linkRefused(const error_code& error)
     }
 }
 
-//! Gives the previous file (status) a second name, outcome.backup; false with why.
-bool keepBackup(const Operations& operations, const struct stat& status, const std::string& stamp, Outcome& outcome,
-                std::string& reason)
+//! Gives the previous file a second name, outcome.backup; false with why
+//! (then outcome.backup is empty).
+bool keepBackup(const Operations& operations, const std::string& stamp, Outcome& outcome, std::string& reason)
 {
     const fs::path& file = outcome.file;
     const std::size_t limit = nameLimit(file.parent_path());
@@ -316,7 +423,7 @@ bool keepBackup(const Operations& operations, const struct stat& status, const s
         const std::string ending = "." + stamp + (number ? "-" + std::to_string(number) : "");
         if (ending.size() >= limit) {
             reason = "no backup name fits in the " + std::to_string(limit) + " bytes its folder allows";
-            return false;
+            break;
         }
         outcome.backup = file.parent_path() / (cutName(file.filename().string(), limit - ending.size()) + ending);
         error_code error;
@@ -325,42 +432,83 @@ bool keepBackup(const Operations& operations, const struct stat& status, const s
         if (error == boost::system::errc::file_exists)
             copy = Copy::Taken;
         else if (error && linkRefused(error))
-            copy = copyExclusively(file, status, outcome.backup, operations.sync, reason);
+            copy = copyExclusively(file, outcome.backup, operations.sync, reason);
         else if (error)
             reason = error.message();
         if (copy == Copy::Made)
             return true;
         if (copy == Copy::Failed)
-            return false;
+            break;
+        if (number == backupNumberLimit)
+            reason = "every name up to " + quoted(outcome.backup) + " is taken";
     }
-    reason = "every name up to " + quoted(outcome.backup) + " is taken";
+    outcome.backup.clear();
     return false;
 }
 
-//! From a filled temporary file on: backup, the one rename, the folder synced.
-Outcome replaceWith(const Operations& operations, const fs::path& temporary, const struct stat* previous,
-                    const std::string& stamp, Outcome outcome)
+//! Gives up a save once its temporary file is made: removes the temporary
+//! file and the backup, and says why.
+Outcome giveUp(const Temporary& temporary, Outcome outcome, const std::string& reason, bool hadPrevious)
+{
+    removeTemporary(temporary);
+    error_code removeError;
+    if (!outcome.backup.empty())
+        fs::remove(outcome.backup, removeError);
+    if (removeError)
+        return failed(outcome, reason + "; a copy of the previous file is in " + quoted(outcome.backup), true);
+    return failed(outcome, reason, hadPrevious);
+}
+
+//! Forces the folder's entries to the disk: "", or why the file renamed
+//! into it is not confirmed on the disk.
+std::string syncFolder(const Operations& operations, const fs::path& folder)
+{
+    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    error_code error;
+    if (descriptor.isOpen())
+        operations.sync(descriptor.get(), folder, error);
+    else
+        error.assign(errno, boost::system::system_category());
+    if (!error)
+        return {};
+    return "the new file is in place but could not be confirmed on the disk: its folder could not be forced to the "
+           "disk (" +
+           error.message() + ")";
+}
+
+//! From a filled temporary file forced to the disk on: the backup, the
+//! status to keep taken and given, the one rename, the folder synced.
+Outcome replaceWith(const Operations& operations, Temporary& temporary, bool hadPrevious, const std::string& stamp,
+                    Outcome outcome)
 {
     std::string reason;
-    if (previous && !stamp.empty() && !keepBackup(operations, *previous, stamp, outcome, reason)) {
-        removeQuietly(temporary);
-        return failed(outcome, "no backup: " + reason, true);
-    }
-    error_code error;
-    operations.rename(temporary, outcome.file, error);
-    if (error) {
-        removeQuietly(temporary);
-        error_code removeError;
-        if (!outcome.backup.empty())
-            fs::remove(outcome.backup, removeError);
-        if (removeError)
-            return failed(outcome, error.message() + "; a copy of the previous file is in " + quoted(outcome.backup),
-                          true);
-        return failed(outcome, error.message(), previous != nullptr);
-    }
-    error_code syncError;
-    operations.sync(outcome.file.parent_path(), syncError); // the new name kept even on a crash
+    if (hadPrevious && !stamp.empty() && !keepBackup(operations, stamp, outcome, reason))
+        return giveUp(temporary, outcome, "no backup: " + reason, true);
+    // The file as it is right before the rename: a change the user made
+    // meanwhile (a chmod, say) is kept, or refuses the save.
+    struct stat status;
+    int error = 0;
+    const bool there = lookUp(outcome.file, status, error);
+    if (error != 0)
+        reason = systemReason(error);
+    else if (there)
+        reason = whyNotReplaceable(outcome.file, status);
+    if (!reason.empty())
+        return giveUp(temporary, outcome, reason, true);
+    if (there)
+        outcome.ownerNotKept = keepOwnerAndPermissions(temporary.descriptor.get(), status);
+    if (!stillNamed(temporary))
+        return giveUp(temporary, outcome,
+                      "its temporary file " + quoted(temporary.path) + " was replaced by another meanwhile",
+                      hadPrevious || there);
+    if (!temporary.descriptor.close())
+        return giveUp(temporary, outcome, systemReason(errno), hadPrevious || there);
+    error_code renameError;
+    operations.rename(temporary.path, outcome.file, renameError);
+    if (renameError)
+        return giveUp(temporary, outcome, renameError.message(), hadPrevious || there);
     outcome.written = true;
+    outcome.unconfirmed = syncFolder(operations, outcome.file.parent_path());
     return outcome;
 }
 
@@ -397,24 +545,20 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
     const bool hadPrevious = lookUp(outcome.file, status, error);
     if (error != 0)
         return failed(outcome, systemReason(error), false);
-    if (hadPrevious && !S_ISREG(status.st_mode))
-        return failed(outcome, "not a regular file", true);
-    if (hadPrevious && !(reason = whyReadOnly(outcome.file, status)).empty())
+    // Refused before anything is made: nothing of this save is left behind.
+    if (hadPrevious && !(reason = whyNotReplaceable(outcome.file, status)).empty())
         return failed(outcome, reason, true);
 
-    fs::path temporary;
-    if (!makeTemporary(outcome.file, hadPrevious, temporary, reason) ||
-        !fillTemporary(temporary, write, emptyIsContent, reason))
+    Temporary temporary;
+    if (!makeTemporary(outcome.file, hadPrevious, temporary, reason))
         return failed(outcome, reason, hadPrevious);
-    if (hadPrevious)
-        takeOwnerAndPermissions(temporary, status);
+    if (!fillTemporary(temporary, write, emptyIsContent, reason))
+        return giveUp(temporary, outcome, reason, hadPrevious);
     error_code syncError;
-    operations.sync(temporary, syncError);
-    if (syncError) {
-        removeQuietly(temporary);
-        return failed(outcome, "it could not be forced to the disk: " + syncError.message(), hadPrevious);
-    }
-    return replaceWith(operations, temporary, hadPrevious ? &status : nullptr, stamp, outcome);
+    operations.sync(temporary.descriptor.get(), temporary.path, syncError);
+    if (syncError)
+        return giveUp(temporary, outcome, "it could not be forced to the disk: " + syncError.message(), hadPrevious);
+    return replaceWith(operations, temporary, hadPrevious, stamp, outcome);
 }
 
 } // namespace
@@ -455,8 +599,9 @@ FileReplacer::FileReplacer(Operations operations)
 
 FileReplacer::Outcome FileReplacer::replace(const Path& path, const std::string& bytes) const
 {
-    const Writer write = [&bytes](const Path& temporary, std::string& reason) {
-        return writeWholeFile(temporary, bytes, reason);
+    const Writer write = [&bytes](std::string& content, std::string&) {
+        content = bytes;
+        return true;
     };
     return replaceFile(operations_, path, write, {}, true);
 }

@@ -4,13 +4,16 @@
 // list, report, capture). A symbolic link is followed to the file it leads
 // to, and that file is the one replaced; the link stays. The new content goes
 // to a temporary file beside that file, created under a name no one holds
-// ("<name>.<random>.save"), is checked, given the old file's permissions and
-// owner and forced to the disk, and only then renamed over the old name in one
-// step; the folder is forced to the disk after. A backup is a second name for
-// the old file (a hard link, or a copy where links are refused) made before
-// that rename, so the name always holds a whole file, old or new. A read-only
-// file is refused. A failure at any point leaves the previous file as it was,
-// removes only what this save made, and says why.
+// ("<name>.<random>.save") and written only through the descriptor that
+// created it, forced to the disk, given the permissions and owner the old
+// file has right before the rename, and only then renamed over the old name
+// in one step, unless someone swapped another file in under its name
+// meanwhile; the folder is forced to the disk after. A backup is a second
+// name for the old file (a hard link, or a copy where links are refused)
+// made before that rename, so the name always holds a whole file, old or new.
+// A file that is read-only, or that the folder lets only its owner replace
+// (sticky), is refused before anything is made. A failure at any point leaves
+// the previous file as it was, removes what this save made, and says why.
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
@@ -29,14 +32,16 @@ bool writeWholeFile(const boost::filesystem::path& path, const std::string& byte
 class FileReplacer {
 public:
     using Path = boost::filesystem::path;
-    //! Fills the temporary file (there, empty); false, with a reason, when it
-    //! could not. Leaving it empty counts as writing nothing.
-    using Writer = std::function<bool(const Path& temporary, std::string& reason)>;
+    //! Makes the new content (bytes empty at the call); false, with a reason,
+    //! when it could not. No bytes count as writing nothing. The replacer
+    //! writes them through the temporary file's own descriptor.
+    using Writer = std::function<bool(std::string& bytes, std::string& reason)>;
     //! Gives the file at from the name to (renaming over it, or adding a hard
     //! link that fails when to is taken).
     using Rename = std::function<void(const Path& from, const Path& to, boost::system::error_code& error)>;
-    //! Forces a file's content, or a folder's entries, to the disk.
-    using Sync = std::function<void(const Path& path, boost::system::error_code& error)>;
+    //! Forces the file or folder open at descriptor (path names it) to the
+    //! disk: a file's content, a folder's entries.
+    using Sync = std::function<void(int descriptor, const Path& path, boost::system::error_code& error)>;
 
     //! The steps that change names or reach the disk; tests observe them and
     //! inject failures. An empty one is the system's own.
@@ -56,11 +61,17 @@ public:
         Path backup;
         //! Why nothing was written and where the previous content is; "" when written.
         std::string failure;
+        //! With a written file: the owner or group it could not keep, and
+        //! whose it is now; "" when both were kept.
+        std::string ownerNotKept;
+        //! With a written file: why it is in place but not confirmed on the
+        //! disk; "" when it is.
+        std::string unconfirmed;
     };
 
     explicit FileReplacer(Operations operations = {});
 
-    //! Replaces the file at path with what write puts in the temporary file.
+    //! Replaces the file at path with what write makes.
     //! With a backupStamp, a previous file is kept as its name + "." + stamp
     //! ("-1", "-2", ... appended while that name is taken; the name cut, at a
     //! whole UTF-8 character, when the result would be longer than the folder

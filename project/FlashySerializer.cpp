@@ -48,6 +48,20 @@ bool readWholeFile(const fs::path& path, std::string& bytes)
 
 bool FlashySerializer::saveProject(std::wstring path)
 {
+    std::string bytes;
+    if (!projectBytes(path, bytes))
+        return false;
+    std::string reason;
+    const fs::path file = pathFromWide(path);
+    if (writeWholeFile(file, bytes, reason))
+        return true;
+    removePartialFile(file);
+    VELMO_LOG_FAILURE("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\": " << reason);
+    return false;
+}
+
+bool FlashySerializer::projectBytes(std::wstring path, std::string& bytes)
+{
     std::string reason;
     try {
         ProjectInfo info;
@@ -62,10 +76,8 @@ bool FlashySerializer::saveProject(std::wstring path)
         // refuses is told by the system's own reason.
         std::wostringstream text;
         writeProjectArchive(text, info);
-        const fs::path file = pathFromWide(path);
-        if (writeWholeFile(file, platform::wideToUtf8(text.str()), reason))
-            return true;
-        removePartialFile(file);
+        bytes = platform::wideToUtf8(text.str());
+        return true;
     } catch (const std::exception& error) {
         reason = error.what();
     } catch (...) {

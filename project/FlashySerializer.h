@@ -7,10 +7,10 @@
 //!
 //! saveProject collects the scene first and refuses (false, a "RES" line,
 //! nothing written) a project it could not read back, such as a non-finite
-//! coordinate; the archive is then made in memory and written to path. Any
-//! failure (archive, memory, a full disk, a path that cannot be opened) is a
-//! false answer with a "RES" line giving the reason, and a partial file is
-//! removed.
+//! coordinate; the archive is then made in memory (projectBytes) and written
+//! to path. Any failure (archive, memory, a full disk, a path that cannot be
+//! opened) is a false answer with a "RES" line giving the reason, and a
+//! partial file is removed.
 //!
 //! loadProject reads the whole file into the structs and checks them before
 //! the scene is touched; a refused file prints the diagnostic on standard
@@ -18,6 +18,7 @@
 class FlashySerializer : public Serializer {
 public:
     bool saveProject(std::wstring path) override;
+    bool projectBytes(std::wstring path, std::string& bytes) override;
     bool loadProject(std::wstring path) override;
     bool loadSymbolList(std::wstring path) override;
     bool saveSymbolList(std::wstring path) override;

@@ -10,6 +10,7 @@
 #include "platform/CurrentDirectory.h"
 #include "project/FileReplacer.h"
 #include "project/PathText.h"
+#include "project/WrittenFileLine.h"
 
 #include <line2d.h>
 #include <vector2d.h>
@@ -88,6 +89,8 @@ bool ReportToolImpl::writeToFile(const std::wstring& path)
     const FileReplacer::Outcome outcome = FileReplacer().replace(pathFromWide(platform::nativePath(path)), report.str());
     if (!outcome.written)
         VELMO_LOG_FAILURE("RES", "REPORT FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+    else
+        logWrittenFile(outcome, false);
     return outcome.written;
 }
 

@@ -13,6 +13,7 @@
 #include "project/ImageSourceManager.h"
 #include "project/PathText.h"
 #include "project/ReportToolImpl.h"
+#include "project/WrittenFileLine.h"
 #include "tools/PathPicker.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -293,8 +294,8 @@ void ResourceManagerImpl::captureImage()
 std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
 {
     const fs::path file = fromWide(path);
-    const auto writeProject = [this](const fs::path& temporary, std::string& reason) {
-        if (serializer_->saveProject(wideFromPath(temporary)))
+    const auto writeProject = [this, &path](std::string& bytes, std::string& reason) {
+        if (serializer_->projectBytes(path, bytes))
             return true;
         reason = "the project could not be written";
         return false;
@@ -304,12 +305,7 @@ std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
         VELMO_LOG_FAILURE("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
         return {};
     }
-    std::string where = "\"" + outcome.target.string() + "\"";
-    if (outcome.file != outcome.target)
-        where += " through the link to \"" + outcome.file.string() + "\"";
-    if (!outcome.backup.empty())
-        where += ", previous as \"" + outcome.backup.string() + "\"";
-    VELMO_LOG("RES", "SAVED: " << where);
+    logWrittenFile(outcome, true);
     return wideFromPath(outcome.target);
 }
 

@@ -13,6 +13,10 @@ public:
     //! Answers false when nothing usable was written (the caller keeps the
     //! previous file).
     virtual bool saveProject(std::wstring path) = 0;
+    //! Collects the scene into bytes, the whole project file to be saved as
+    //! path, for a writer that writes them itself. Answers false when the
+    //! scene cannot be saved (path names the file in the report).
+    virtual bool projectBytes(std::wstring path, std::string& bytes) = 0;
     //! Reads a project file and adds its content to the scene. Answers false
     //! when the file could not be read or was refused; then nothing of it
     //! reached the scene.

@@ -5,6 +5,7 @@
 #include "project/FileReplacer.h"
 #include "project/SymbolName.h"
 #include "project/SymbolRegistry.h"
+#include "project/WrittenFileLine.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -107,6 +108,8 @@ bool saveSymbolList(const std::wstring& path, const SymbolRegistry& registry)
     const FileReplacer::Outcome outcome = FileReplacer().replace(wideToNarrow(path), text);
     if (!outcome.written)
         VELMO_LOG_FAILURE("RES", "SAVE FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
+    else
+        logWrittenFile(outcome, false);
     return outcome.written;
 }
 

@@ -1,4 +1,6 @@
 #include "project/FileReplacer.h"
+#include "tests/project/FailingWriteSupport.h"
+#include "tests/project/OtherUserSupport.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -6,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,13 +112,41 @@ void systemLink(const Path& from, const Path& to, error_code& error)
 {
     boost::filesystem::create_hard_link(from, to, error);
 }
+//! A writer that makes content.
+FileReplacer::Writer writes(const std::string& content)
+{
+    return [content](std::string& bytes, std::string&) {
+        bytes = content;
+        return true;
+    };
+}
+
 //! A link refused as on a file system without hard links.
 void refusedLink(const Path&, const Path&, error_code& error)
 {
     error = boost::system::errc::make_error_code(boost::system::errc::operation_not_permitted);
 }
 
+//! Told of every fsync this process makes while set, with the path its
+//! descriptor has then: the system's own sync, seen from outside the writer.
+std::function<void(const std::string& path)> fsyncWatcher;
+
 } // namespace
+
+// The C library's fsync, passed through this one: the writer's library finds
+// the test program's definition first.
+extern "C" int fsync(int descriptor)
+{
+    using Fsync = int (*)(int);
+    static const auto next = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (fsyncWatcher) {
+        char name[PATH_MAX];
+        const ssize_t n =
+            ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), name, sizeof name);
+        fsyncWatcher(n > 0 ? std::string(name, static_cast<std::size_t>(n)) : "?");
+    }
+    return next(descriptor);
+}
 
 class FileReplacerTest : public ::testing::Test {
 protected:
@@ -204,9 +236,7 @@ TEST_F(FileReplacerTest, ReplacesTheFileTheNameLeadsToAndNothingElse)
         const fs::path folder = caseFolder(++number);
         make(folder, c.before);
         const FileReplacer::Outcome outcome = FileReplacer().replace(
-            (folder / c.path).string(),
-            [](const Path& temporary, std::string& reason) { return writeWholeFile(temporary, "new", reason); },
-            stamp);
+            (folder / c.path).string(), writes("new"), stamp);
         EXPECT_EQ(tree(folder), c.after) << c.name;
         EXPECT_EQ(outcome.written, c.failure.empty()) << c.name << ": " << outcome.failure;
         EXPECT_NE(outcome.failure.find(replaced(c.failure, "@", folder.string())), std::string::npos)
@@ -246,12 +276,7 @@ TEST_F(FileReplacerTest, LongNamesAreSavedWithBackupsThatFitOrRefusedWithTheTrue
         const FileReplacer replacer(operations);
         for (const char* content : {"first", "second"}) {
             const FileReplacer::Outcome outcome = withoutHanging([&] {
-                return replacer.replace(
-                    (folder / name).string(),
-                    [content](const Path& temporary, std::string& reason) {
-                        return writeWholeFile(temporary, content, reason);
-                    },
-                    stamp);
+                return replacer.replace((folder / name).string(), writes(content), stamp);
             });
             EXPECT_EQ(outcome.written, c.failure.empty()) << c.name << ", " << content << ": " << outcome.failure;
             EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << c.name << ": " << outcome.failure;
@@ -296,32 +321,35 @@ TEST_F(FileReplacerTest, PermissionsAndOwnerOfTheFileAreKept)
         {"backup by a copy (links refused)", &refusedLink, stamp},
         {"no backup", nullptr, ""},
     };
+    // A change of owner clears the set-user-id and set-group-id bits: they
+    // are given after it.
+    const mode_t modes[] = {0640, 06750};
     int number = 0;
     for (const Case& c : cases) {
-        const fs::path folder = caseFolder(++number);
-        const fs::path file = folder / "a.xml";
-        make(folder, {{"a.xml", "old"}});
-        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
-        FileReplacer::Operations operations;
-        operations.link = c.link;
-        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
-            file.string(),
-            [](const Path& temporary, std::string& reason) { return writeWholeFile(temporary, "new", reason); },
-            c.stamp);
-        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
-        EXPECT_EQ(read(file), "new") << c.name;
-        std::vector<fs::path> checked{file};
-        if (!c.stamp.empty()) {
-            EXPECT_EQ(read(outcome.backup.string()), "old") << c.name;
-            checked.push_back(outcome.backup.string());
-        }
-        for (const fs::path& path : checked) {
-            struct stat status {};
-            ASSERT_EQ(::stat(path.c_str(), &status), 0) << c.name;
-            EXPECT_EQ(status.st_mode & 07777, 0640u) << c.name << ": " << path;
-            EXPECT_EQ(status.st_uid, owner) << c.name << ": " << path;
-            EXPECT_EQ(status.st_gid, group) << c.name << ": " << path;
+        for (const mode_t mode : modes) {
+            const fs::path folder = caseFolder(++number);
+            const fs::path file = folder / "a.xml";
+            make(folder, {{"a.xml", "old"}});
+            ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+            ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+            FileReplacer::Operations operations;
+            operations.link = c.link;
+            const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), c.stamp);
+            ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+            EXPECT_EQ(outcome.ownerNotKept, "") << c.name;
+            EXPECT_EQ(read(file), "new") << c.name;
+            std::vector<fs::path> checked{file};
+            if (!c.stamp.empty()) {
+                EXPECT_EQ(read(outcome.backup.string()), "old") << c.name;
+                checked.push_back(outcome.backup.string());
+            }
+            for (const fs::path& path : checked) {
+                struct stat status {};
+                ASSERT_EQ(::stat(path.c_str(), &status), 0) << c.name;
+                EXPECT_EQ(status.st_mode & 07777, mode) << c.name << ": " << path;
+                EXPECT_EQ(status.st_uid, owner) << c.name << ": " << path;
+                EXPECT_EQ(status.st_gid, group) << c.name << ": " << path;
+            }
         }
     }
 }
@@ -369,9 +397,10 @@ TEST_F(FileReplacerTest, TheNameHoldsAWholeFileAtEveryStep)
         };
         const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
             file.string(),
-            [&](const Path& temporary, std::string& reason) {
-                look("while the new content is written");
-                return writeWholeFile(temporary, fresh, reason);
+            [&](std::string& bytes, std::string&) {
+                look("while the new content is made");
+                bytes = fresh;
+                return true;
             },
             c.stamp);
         ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
@@ -406,7 +435,7 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
         make(folder, c.before);
         std::vector<std::string> events;
         FileReplacer::Operations operations;
-        operations.sync = [&events](const Path& path, error_code& error) {
+        operations.sync = [&events](int, const Path& path, error_code& error) {
             // What is synced must be there and whole: the content, or the folder's entries.
             const bool file = fs::is_regular_file(path.string());
             events.push_back("sync " + path.string() + (file ? " holding " + read(path.string()) : ""));
@@ -419,9 +448,7 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
         if (c.linksRefused)
             operations.link = &refusedLink;
         const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
-            (folder / c.path).string(),
-            [](const Path& temporary, std::string& reason) { return writeWholeFile(temporary, "new", reason); },
-            stamp);
+            (folder / c.path).string(), writes("new"), stamp);
         ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
         const auto rename = std::find_if(events.begin(), events.end(),
                                          [](const std::string& event) { return event.rfind("rename ", 0) == 0; });
@@ -436,6 +463,265 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
         if (c.linksRefused) {
             EXPECT_NE(std::find(events.begin(), rename, "sync " + outcome.backup.string() + " holding old"), rename)
                 << c.name << ": the backup copy was not forced to the disk";
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNorRenamed)
+{
+    // Whoever may write the folder (0777, not sticky) swaps the temporary file
+    // for a link to a file of their choosing at one step of the save. The
+    // content goes only through the descriptor that made the temporary file,
+    // and a name that no longer holds that file is never renamed over the
+    // file: the save fails, the file and the victim stay as they were.
+    enum class Step { Content, Sync, Backup };
+    struct Case {
+        const char* name;
+        Step step;
+        bool byAnotherUser;
+    };
+    const Case cases[] = {
+        {"before the content is written", Step::Content, false},
+        {"before it is forced to the disk", Step::Sync, false},
+        {"before the backup is made", Step::Backup, false},
+        {"by another user, before the content is written", Step::Content, true},
+        {"by another user, before the backup is made", Step::Backup, true},
+    };
+    const std::string whyNot = whyNoOtherUser();
+    const fs::path victim = dir_ / "victim.txt";
+    int number = 0;
+    for (const Case& c : cases) {
+        if (c.byAnotherUser && !whyNot.empty()) {
+            std::cout << "[ skipped ] " << c.name << ": " << whyNot << "\n";
+            continue;
+        }
+        make(dir_, {{"victim.txt", "victim"}});
+        const fs::path folder = caseFolder(++number);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const fs::path file = folder / "a.xml";
+        make(folder, {{"a.xml", "old"}});
+        std::string swapped;
+        const auto swap = [&](Step step) {
+            const std::vector<std::string> temporaries = temporaryFilesBeside(file);
+            if (step != c.step || temporaries.size() != 1)
+                return;
+            swapped = temporaries.front();
+            const auto putLink = [&] {
+                fs::remove(folder / swapped);
+                fs::create_symlink(victim, folder / swapped);
+                return std::string();
+            };
+            std::string answer;
+            if (!c.byAnotherUser)
+                putLink();
+            else if (!runAsOtherUser(putLink, answer))
+                ADD_FAILURE() << c.name << ": " << answer;
+        };
+        FileReplacer::Operations operations;
+        operations.sync = [&](int, const Path& path, error_code& error) {
+            if (path.string() != folder.string())
+                swap(Step::Sync);
+            error = {};
+        };
+        operations.link = [&](const Path& from, const Path& to, error_code& error) {
+            swap(Step::Backup);
+            systemLink(from, to, error);
+        };
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
+            file.string(),
+            [&](std::string& bytes, std::string&) {
+                swap(Step::Content);
+                bytes = "new";
+                return true;
+            },
+            stamp);
+        ASSERT_FALSE(swapped.empty()) << c.name << ": no temporary file to swap";
+        EXPECT_EQ(read(victim), "victim") << c.name;
+        EXPECT_FALSE(outcome.written) << c.name;
+        EXPECT_NE(outcome.failure.find("its temporary file \"" + (folder / swapped).string() +
+                                       "\" was replaced by another meanwhile; the previous file is kept unchanged"),
+                  std::string::npos)
+            << c.name << ": " << outcome.failure;
+        EXPECT_EQ(tree(folder), (Tree{{"a.xml", "old"}, {swapped, linkMark + victim.string()}})) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileIsNow)
+{
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const std::string backup = "a.xml." + stamp;
+    const std::string givenAway =
+        "its owner root and group root could not be kept: it now belongs to nobody, group nogroup";
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t fileOwner;
+        mode_t fileMode;
+        Tree after;
+        std::string said; // the failure, or what could not be kept ("" when all was)
+    };
+    const Case cases[] = {
+        {"another's file in a sticky folder", 01777, 0, 0, 0666, {{"a.xml", "old"}},
+         "the file belongs to root and its folder (sticky) lets only the file's owner or root replace it; the "
+         "previous file is kept unchanged"},
+        {"another's file the user may not write", 0777, 0, 0, 0644, {{"a.xml", "old"}},
+         "the file may not be written: Permission denied; the previous file is kept unchanged"},
+        {"another's file in an open folder", 0777, 0, 0, 0666, {{"a.xml", "new"}, {backup, "old"}}, givenAway},
+        {"another's file in the user's own sticky folder", 01777, otherUser, 0, 0666,
+         {{"a.xml", "new"}, {backup, "old"}}, givenAway},
+        {"the user's own file in a sticky folder", 01777, 0, otherUser, 0644, {{"a.xml", "new"}, {backup, "old"}},
+         ""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "a.xml";
+        make(folder, {{"a.xml", "old"}});
+        const gid_t fileGroup = c.fileOwner == 0 ? 0 : otherGroup;
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, fileGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        std::string answer;
+        ASSERT_TRUE(runAsOtherUser(
+            [&] {
+                const FileReplacer::Outcome outcome = FileReplacer().replace(file.string(), writes("new"), stamp);
+                return (outcome.written ? outcome.ownerNotKept : outcome.failure) + "\n" +
+                       (outcome.written ? "written" : "not written");
+            },
+            answer))
+            << c.name << ": " << answer;
+        EXPECT_EQ(tree(folder), c.after) << c.name;
+        const bool written = c.after.at("a.xml") == "new";
+        EXPECT_EQ(answer.substr(answer.rfind('\n') + 1), written ? "written" : "not written") << c.name;
+        const std::string said = answer.substr(0, answer.rfind('\n'));
+        if (written)
+            EXPECT_EQ(said, c.said) << c.name;
+        else
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+    }
+}
+
+TEST_F(FileReplacerTest, TheFileIsTakenAsItIsRightBeforeTheRename)
+{
+    // The user changes the file while it is being saved (here while the new
+    // content is forced to the disk): the new file keeps what the file is
+    // then, and a file made read-only meanwhile is refused.
+    struct Case {
+        const char* name;
+        mode_t madeNow;
+        std::string failure; // "" when written
+    };
+    const Case cases[] = {
+        {"made private", 0600, ""},
+        {"made read-only", 0444, "the file is read-only (no one has write permission); the previous file is kept unchanged"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "a.xml";
+        make(folder, {{"a.xml", "old"}});
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        FileReplacer::Operations operations;
+        operations.sync = [&](int, const Path& path, error_code& error) {
+            if (path.string() != folder.string())
+                ::chmod(file.c_str(), c.madeNow);
+            error = {};
+        };
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+        EXPECT_EQ(outcome.written, c.failure.empty()) << c.name << ": " << outcome.failure;
+        EXPECT_NE(outcome.failure.find(c.failure), std::string::npos) << c.name << ": " << outcome.failure;
+        const Tree after = c.failure.empty() ? Tree{{"a.xml", "new"}, {"a.xml." + stamp, "old"}}
+                                             : Tree{{"a.xml", "old" + readOnlyMark}};
+        EXPECT_EQ(tree(folder), after) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, c.madeNow) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, ABackupNeverTakesANameAlreadyThere)
+{
+    // Within one second the backup names are taken: by an earlier backup and
+    // by a link elsewhere. Neither is overwritten or followed.
+    struct Case {
+        const char* name;
+        FileReplacer::Rename link;
+    };
+    const Case cases[] = {
+        {"backup by a hard link", nullptr},
+        {"backup by a copy (links refused)", &refusedLink},
+    };
+    const std::string backup = "a.xml." + stamp;
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const Tree before{{"a.xml", "old"},
+                          {backup, "earlier"},
+                          {backup + "-1", "-> @/victim.txt"},
+                          {"victim.txt", "victim"}};
+        make(folder, before);
+        FileReplacer::Operations operations;
+        operations.link = c.link;
+        const FileReplacer::Outcome outcome =
+            FileReplacer(operations).replace((folder / "a.xml").string(), writes("new"), stamp);
+        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        EXPECT_EQ(outcome.backup.filename().string(), backup + "-2") << c.name;
+        Tree after = before;
+        after["a.xml"] = "new";
+        after[backup + "-2"] = "old";
+        EXPECT_EQ(tree(folder), after) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, TheSystemsOwnSyncForcesTheNewFileAndItsFolderToTheDisk)
+{
+    // Without an injected sync, the writer calls the C library's fsync: the
+    // temporary file holding the new content before it takes the name, the
+    // backup copy, and the folder once the name holds the new file.
+    struct Case {
+        const char* name;
+        Tree before;
+        FileReplacer::Rename link;
+    };
+    const Case cases[] = {
+        {"a new file", {}, nullptr},
+        {"over a file, backup by a hard link", {{"a.xml", "old"}}, nullptr},
+        {"over a file, backup by a copy", {{"a.xml", "old"}}, &refusedLink},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "a.xml";
+        make(folder, c.before);
+        std::vector<std::string> synced;
+        fsyncWatcher = [&](const std::string& path) {
+            if (fs::is_directory(path))
+                synced.push_back("folder " + path + " with a.xml holding " + read(file));
+            else
+                synced.push_back(fs::path(path).filename().string() + " holding " + read(path));
+        };
+        FileReplacer::Operations operations;
+        operations.link = c.link;
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+        fsyncWatcher = nullptr;
+        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        std::string seen;
+        for (const std::string& line : synced)
+            seen += "\n  " + line;
+        const bool temporary = std::any_of(synced.begin(), synced.end(), [](const std::string& line) {
+            return line.rfind("a.xml.", 0) == 0 && endsWith(line, ".save holding new");
+        });
+        EXPECT_TRUE(temporary) << c.name << ": the new content was not forced to the disk:" << seen;
+        EXPECT_NE(std::find(synced.begin(), synced.end(), "folder " + folder.string() + " with a.xml holding new"),
+                  synced.end())
+            << c.name << ": the folder was not forced to the disk after the rename:" << seen;
+        if (c.link) {
+            EXPECT_NE(std::find(synced.begin(), synced.end(), "a.xml." + stamp + " holding old"), synced.end())
+                << c.name << ": the backup copy was not forced to the disk:" << seen;
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "tests/app/FailureNoticeSupport.h"
 #include "tests/canvas/CanvasTestSupport.h"
 #include "tests/project/FailingWriteSupport.h"
+#include "tests/project/OtherUserSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
@@ -64,6 +65,18 @@ public:
         case SaveMode::Write: return static_cast<bool>(std::ofstream(wideToNarrow(path)) << content);
         case SaveMode::Refuse: return false;
         case SaveMode::WritePartThenFail: std::ofstream(wideToNarrow(path)) << content.substr(0, 3); return false;
+        case SaveMode::ClaimWithoutWriting: return true;
+        case SaveMode::Throw: throw std::runtime_error("archive failure");
+        }
+        return false;
+    }
+    bool projectBytes(std::wstring, std::string& bytes) override
+    {
+        ++saves;
+        switch (saveMode) {
+        case SaveMode::Write: bytes = content; return true;
+        case SaveMode::Refuse: return false;
+        case SaveMode::WritePartThenFail: bytes = content.substr(0, 3); return false;
         case SaveMode::ClaimWithoutWriting: return true;
         case SaveMode::Throw: throw std::runtime_error("archive failure");
         }
@@ -484,22 +497,30 @@ TEST_F(ResourceManagerTest, FailedStepsSayWhereThePreviousContentIs)
     const std::string project = "\"" + (dir_ / "a.xml").string() + "\"";
     struct Case {
         const char* name;
-        errc_t sync, link, rename;
+        errc_t sync, link, rename, folderSync;
         Files after;
         std::string said;
+        bool told; // the window is told
     };
     const Case cases[] = {
-        {"links refused: the backup is a copy", none, boost::system::errc::operation_not_permitted, none,
+        {"links refused: the backup is a copy", none, boost::system::errc::operation_not_permitted, none, none,
          {{"a.xml", "new"}, {backup, "previous"}},
-         "SAVED: " + project + ", previous as \"" + (dir_ / backup).string() + "\""},
-        {"no backup", none, boost::system::errc::permission_denied, none, {{"a.xml", "previous"}},
-         "SAVE FAILED: " + project + ": no backup: Permission denied; the previous file is kept unchanged"},
-        {"new content not renamed: the backup made goes", none, none, boost::system::errc::permission_denied,
+         "SAVED: " + project + ", previous as \"" + (dir_ / backup).string() + "\"", false},
+        {"no backup", none, boost::system::errc::permission_denied, none, none, {{"a.xml", "previous"}},
+         "SAVE FAILED: " + project + ": no backup: Permission denied; the previous file is kept unchanged", true},
+        {"new content not renamed: the backup made goes", none, none, boost::system::errc::permission_denied, none,
          {{"a.xml", "previous"}},
-         "SAVE FAILED: " + project + ": Permission denied; the previous file is kept unchanged"},
-        {"new content not on the disk", boost::system::errc::io_error, none, none, {{"a.xml", "previous"}},
+         "SAVE FAILED: " + project + ": Permission denied; the previous file is kept unchanged", true},
+        {"new content not on the disk", boost::system::errc::io_error, none, none, none, {{"a.xml", "previous"}},
          "SAVE FAILED: " + project +
-             ": it could not be forced to the disk: Input/output error; the previous file is kept unchanged"},
+             ": it could not be forced to the disk: Input/output error; the previous file is kept unchanged",
+         true},
+        {"renamed, but the folder not on the disk", none, none, none, boost::system::errc::io_error,
+         {{"a.xml", "new"}, {backup, "previous"}},
+         "SAVE UNCONFIRMED: " + project + ", previous as \"" + (dir_ / backup).string() +
+             "\"; the new file is in place but could not be confirmed on the disk: its folder could not be forced to "
+             "the disk (Input/output error)",
+         true},
     };
     for (const Case& c : cases) {
         for (const auto& file : files())
@@ -511,7 +532,9 @@ TEST_F(ResourceManagerTest, FailedStepsSayWhereThePreviousContentIs)
             return code != boost::system::errc::success;
         };
         FileReplacer::Operations operations;
-        operations.sync = [&](const FileReplacer::Path&, boost::system::error_code& error) { failing(c.sync, error); };
+        operations.sync = [&](int, const FileReplacer::Path& path, boost::system::error_code& error) {
+            failing(path == dir_.string() ? c.folderSync : c.sync, error);
+        };
         operations.link = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
                               boost::system::error_code& error) {
             if (!failing(c.link, error))
@@ -525,12 +548,44 @@ TEST_F(ResourceManagerTest, FailedStepsSayWhereThePreviousContentIs)
         ResourceManagerImpl manager(serializer_, nullptr, [this] { return now_; }, operations);
         serializer_->content = "new";
         std::wstring saved = L"?";
-        const auto lines = logged("RES", [&] { saved = manager.saveWithBackup(wide(dir_ / "a.xml")); });
+        std::vector<std::wstring> lines;
+        const auto told = noticedLines(
+            [&] { lines = logged("RES", [&] { saved = manager.saveWithBackup(wide(dir_ / "a.xml")); }); });
         EXPECT_EQ(saved, c.after.at("a.xml") == "new" ? wide(dir_ / "a.xml") : L"") << c.name;
         EXPECT_EQ(files(), c.after) << c.name;
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_NE(lines[0].find(narrowToWide(c.said)), std::wstring::npos) << c.name << ": " << wideToNarrow(lines[0]);
+        EXPECT_EQ(told, c.told ? lines : std::vector<std::wstring>{}) << c.name;
     }
+}
+
+TEST_F(ResourceManagerTest, ASaveByAnotherUserSaysWhoseTheFileIsNow)
+{
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    // root's project, which everyone may write, in a folder everyone may write.
+    fs::create_directories(dir_ / "shared");
+    ASSERT_EQ(::chmod((dir_ / "shared").c_str(), 0777), 0);
+    const fs::path file = writeFile("shared/a.xml", "previous");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    serializer_->content = "new";
+    std::string said;
+    ASSERT_TRUE(runAsOtherUser(
+        [&] {
+            std::string text;
+            for (const std::wstring& line : logged("RES", [&] { manager_->saveWithBackup(wide(file)); }))
+                text += wideToNarrow(line) + "\n";
+            return text;
+        },
+        said))
+        << said;
+    EXPECT_EQ(read(file), "new");
+    const std::string saved = "SAVED: \"" + file.string() + "\", previous as \"" + file.string() +
+                              ".20120131T090507\"; its owner root and group root could not be kept: it now belongs "
+                              "to nobody, group nogroup\n";
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(saved), std::string::npos) << said;
 }
 
 TEST_F(ResourceManagerTest, EveryFailedFileActionSaysWhyOnTheLog)
