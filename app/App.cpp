@@ -5,7 +5,6 @@
 #include "app/PropertyStore.h"
 #include "app/TextConversion.h"
 #include "markers/CameraManager.h"
-#include "platform/CurrentDirectory.h"
 #include "platform/ScreenImage.h"
 #include "platform/Singleton.h"
 #include "project/FileReplacer.h"
@@ -71,7 +70,7 @@ bool App::init(irr::video::E_DRIVER_TYPE driver)
     if (!device_)
         return false;
 
-    const std::string fontPath = wideToNarrow(platform::nativePath(startDirectory + L"/fonts/bigfont.png"));
+    const std::string fontPath = wideToNarrow(startDirectory + L"/fonts/bigfont.png");
     fpsFont = device_->getGUIEnvironment()->getFont(fontPath.c_str());
     cameraManager_ = std::make_shared<CameraManager>(device_);
     return true;
@@ -111,7 +110,7 @@ bool App::writeScreenshot(const std::wstring& path)
 {
     if (path.empty())
         return false;
-    const std::string file = wideToNarrow(platform::nativePath(path));
+    const std::string file = wideToNarrow(path);
     irr::video::IImage* image = platform::captureScreenImage(device_->getVideoDriver());
     if (!image) {
         VELMO_LOG_FAILURE("RES", "CAPTURE FAILED (no screen image): " << file);

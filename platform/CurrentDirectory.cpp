@@ -2,7 +2,6 @@
 
 #include "platform/Utf8.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -15,12 +14,6 @@ std::optional<std::wstring> currentDirectory()
     if (!dir)
         return std::nullopt;
     return utf8ToWide(dir.get());
-}
-
-std::wstring nativePath(std::wstring path)
-{
-    std::replace(path.begin(), path.end(), L'\\', L'/');
-    return path;
 }
 
 } // namespace platform

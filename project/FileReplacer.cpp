@@ -534,7 +534,7 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
                     const std::string& stamp, bool emptyIsContent)
 {
     Outcome outcome;
-    outcome.target = absoluteNormalPath(path);
+    outcome.target = systemNormalPath(path);
     outcome.file = outcome.target;
     std::string reason = path.empty() || !outcome.target.has_filename() ? "no such folder"
                                                                          : whyNoFolder(outcome.target.parent_path());

@@ -43,10 +43,10 @@ std::vector<fs::path> candidates(const std::wstring& base, const std::wstring& p
 {
     const fs::path basePath = pathFromWide(base);
     const fs::path given = pathFromWide(path);
-    const fs::path resolved = absoluteNormalPath(given.is_absolute() ? given : basePath / given);
+    const fs::path resolved = systemNormalPath(given.is_absolute() ? given : basePath / given);
     if (base.empty())
         return {resolved};
-    return {resolved, absoluteNormalPath(basePath / resolved.filename())};
+    return {resolved, systemNormalPath(basePath / resolved.filename())};
 }
 
 // The whole file, or false with why. A file larger than the largest image

@@ -5,6 +5,7 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <cerrno>
+#include <iterator>
 
 namespace fs = boost::filesystem;
 
@@ -12,26 +13,37 @@ fs::path pathFromWide(const std::wstring& text) { return fs::path(wideToNarrow(t
 
 std::wstring wideFromPath(const fs::path& path) { return narrowToWide(path.string()); }
 
-fs::path absoluteNormalPath(const fs::path& path)
+fs::path systemNormalPath(const fs::path& path)
 {
-    if (path.is_absolute())
-        return path.lexically_normal();
     boost::system::error_code error;
-    const fs::path current = fs::current_path(error);
-    return (error ? path : current / path).lexically_normal();
+    const fs::path given = path.is_absolute() || path.empty() ? path : fs::current_path(error) / path;
+    if (error)
+        return path;
+    fs::path normal;
+    auto part = given.begin();
+    for (; part != given.end(); ++part) {
+        if (*part == "." && std::next(part) != given.end())
+            continue; // a last "." (a trailing "/") still asks for a folder
+        if (*part != "..") {
+            normal /= *part;
+            continue;
+        }
+        const fs::path folder = fs::canonical(normal, error);
+        if (error || !fs::is_directory(folder, error))
+            break;
+        normal = folder.has_relative_path() ? folder.parent_path() : folder; // "/.." is "/"
+    }
+    for (; part != given.end(); ++part)
+        normal /= *part;
+    return normal;
 }
 
 fs::path realPath(const fs::path& path)
 {
-    const fs::path absolute = absoluteNormalPath(path);
+    const fs::path normal = systemNormalPath(path);
     boost::system::error_code error;
-    // The path as given, not lexically normal: a ".." after a linked folder
-    // leaves the folder the link points to, as the system reads it.
-    const fs::path given = path.is_absolute() ? path : fs::current_path(error) / path;
-    if (error)
-        return absolute;
-    const fs::path real = fs::weakly_canonical(given, error);
-    return error ? absolute : real.lexically_normal();
+    const fs::path real = fs::weakly_canonical(normal, error);
+    return error ? normal : real;
 }
 
 fs::path realFolder(const fs::path& file) { return realPath(file).parent_path(); }

@@ -9,12 +9,17 @@
 
 boost::filesystem::path pathFromWide(const std::wstring& text);
 std::wstring wideFromPath(const boost::filesystem::path& path);
-//! path made absolute against the current directory (left as it is when
-//! that cannot be read), with "." and ".." resolved lexically.
-boost::filesystem::path absoluteNormalPath(const boost::filesystem::path& path);
-//! Where path really lies: absolute, every symbolic link resolved (its own
-//! last part too) as far as the parts exist, the rest lexically normal;
-//! absoluteNormalPath(path) when that cannot be read.
+//! The file the system means by path, absolute (against the current
+//! directory; a relative path stays relative when that cannot be read) and
+//! without "." parts. A ".." leaves the folder before it where that folder
+//! really lies, as the system reads it: "g/lnk/../p.xml" with g/lnk a link
+//! to g2/deep is g2/p.xml. Links elsewhere keep their spelling (the last
+//! part stays a link). Where a folder before a ".." cannot be looked up
+//! (missing, not a folder, not searchable) the rest is kept as given, so
+//! the system's own lookup says why.
+boost::filesystem::path systemNormalPath(const boost::filesystem::path& path);
+//! Where path really lies: systemNormalPath(path) with every symbolic link
+//! resolved (its own last part too) as far as the parts exist.
 boost::filesystem::path realPath(const boost::filesystem::path& path);
 //! The folder the file at path really lies in: the folder of the file a
 //! symbolic link points to, not the link's.

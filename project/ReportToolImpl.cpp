@@ -7,7 +7,6 @@
 #include "app/ValueAccessor.h"
 #include "canvas/CanvasManager.h"
 #include "canvas/CanvasNode.h"
-#include "platform/CurrentDirectory.h"
 #include "project/FileReplacer.h"
 #include "project/PathText.h"
 #include "project/WrittenFileLine.h"
@@ -86,7 +85,7 @@ bool ReportToolImpl::writeToFile(const std::wstring& path)
         return false;
     std::ostringstream report;
     writeReport(report);
-    const FileReplacer::Outcome outcome = FileReplacer().replace(pathFromWide(platform::nativePath(path)), report.str());
+    const FileReplacer::Outcome outcome = FileReplacer().replace(pathFromWide(path), report.str());
     if (!outcome.written)
         VELMO_LOG_FAILURE("RES", "REPORT FAILED: \"" << outcome.target.string() << "\": " << outcome.failure);
     else

@@ -6,7 +6,6 @@
 #include "app/PropertyStore.h"
 #include "canvas/CanvasManager.h"
 #include "markers/CameraManager.h"
-#include "platform/CurrentDirectory.h"
 #include "platform/Singleton.h"
 #include "project/FileReplacer.h"
 #include "project/FlashySerializer.h"
@@ -34,8 +33,6 @@ namespace {
 const wchar_t* const projectRootKey = L"project.root";
 const wchar_t* const projectPathKey = L"project.path";
 
-fs::path fromWide(const std::wstring& text) { return pathFromWide(platform::nativePath(text)); }
-
 std::wstring setting(const wchar_t* key)
 {
     try {
@@ -53,18 +50,19 @@ fs::path prompt(bool open, const wchar_t* description, const wchar_t* pattern)
 }
 
 //! Where the project file at path lives: the folder its images are taken
-//! from (where the file really lies, the folder of a link's target) and its
-//! absolute name (a link stays a link, so a save goes through it), or nothing
-//! when the folder does not exist. A bare "a.xml" lies in the current directory.
+//! from (where the file really lies, the folder of a link's target) and the
+//! absolute name the system reads path as (a link stays a link, so a save
+//! goes through it), or nothing when the folder does not exist. A bare
+//! "a.xml" lies in the current directory.
 bool projectLocation(const fs::path& path, fs::path& root, fs::path& file)
 {
     if (path.empty())
         return false;
-    const fs::path absolute = absoluteNormalPath(path);
-    if (!absolute.has_filename() || !isDirectory(absolute.parent_path()))
+    const fs::path meant = systemNormalPath(path);
+    if (!meant.has_filename() || !isDirectory(meant.parent_path()))
         return false;
     root = realFolder(path);
-    file = absolute;
+    file = meant;
     return true;
 }
 
@@ -92,7 +90,7 @@ void addImageSource(const fs::path& path)
         return;
     }
     // A name typed or given on the command line is the start directory's.
-    ImageSourceManager::instance().loadImage(setting(projectRootKey), wideFromPath(absoluteNormalPath(path)));
+    ImageSourceManager::instance().loadImage(setting(projectRootKey), wideFromPath(systemNormalPath(path)));
 }
 
 enum class FileKind { Project, Image, SymbolList, Other };
@@ -148,7 +146,7 @@ void ResourceManagerImpl::openStartupFiles()
 {
     std::vector<fs::path> projects, images, symbolLists;
     for (const std::wstring& file : startupFiles_) {
-        const fs::path path = fromWide(file);
+        const fs::path path = pathFromWide(file);
         switch (kindByExtension(path)) {
         case FileKind::Project: projects.push_back(path); break;
         case FileKind::Image: images.push_back(path); break;
@@ -157,24 +155,34 @@ void ResourceManagerImpl::openStartupFiles()
         }
     }
     if (!projects.empty())
-        setProjectPath(wideFromPath(projects.front()).c_str());
+        openStartupProject(projects.front());
     for (const fs::path& image : images)
         loadImage(wideFromPath(image));
     for (const fs::path& symbolList : symbolLists)
         loadSymbolList(wideFromPath(symbolList));
 
     const std::wstring projectPath = setting(projectPathKey);
-    if (!projectPath.empty() && isRegularFile(fromWide(projectPath)) && !serializer_->loadProject(projectPath)) {
+    if (!projectPath.empty() && isRegularFile(pathFromWide(projectPath)) && !serializer_->loadProject(projectPath)) {
         // Not current: a later save must not replace the unreadable file.
-        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << fromWide(projectPath).string() << "\" cannot be read");
+        VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << pathFromWide(projectPath).string() << "\" cannot be read");
         setProjectLocation(std::wstring(), std::wstring());
     }
     relayoutAndFocus();
 }
 
+void ResourceManagerImpl::openStartupProject(const fs::path& path)
+{
+    setProjectPath(wideFromPath(path).c_str());
+    if (!setting(projectPathKey).empty())
+        return;
+    const std::string why = whyNotARegularFile(path);
+    VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << systemNormalPath(path).string()
+                                                << "\": " << (why.empty() ? "no such folder" : why));
+}
+
 void ResourceManagerImpl::setProjectPath(const wchar_t* path)
 {
-    const fs::path file = fromWide(path ? path : L"");
+    const fs::path file = pathFromWide(path ? path : L"");
     fs::path root, full;
     if (isRegularFile(file) && projectLocation(file, root, full))
         setProjectLocation(root, full);
@@ -245,7 +253,7 @@ void ResourceManagerImpl::newProject()
 
 void ResourceManagerImpl::openImage() { addImageSource(prompt(true, L"Image File", L"*.jpg;*.png;*.bmp")); }
 
-void ResourceManagerImpl::loadImage(const std::wstring& path) { addImageSource(fromWide(path)); }
+void ResourceManagerImpl::loadImage(const std::wstring& path) { addImageSource(pathFromWide(path)); }
 
 void ResourceManagerImpl::resetImages() { ImageSourceManager::instance().removeUnused(); }
 
@@ -258,7 +266,7 @@ void ResourceManagerImpl::loadSymbolList(const std::wstring& path)
 {
     if (path.empty())
         return;
-    const fs::path file = absoluteNormalPath(fromWide(path));
+    const fs::path file = systemNormalPath(pathFromWide(path));
     if (!isRegularFile(file))
         VELMO_LOG_FAILURE("RES", "OPEN FAILED: \"" << file.string() << "\" is not a file");
     else if (!serializer_->loadSymbolList(wideFromPath(file)))
@@ -293,7 +301,7 @@ void ResourceManagerImpl::captureImage()
 
 std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
 {
-    const fs::path file = fromWide(path);
+    const fs::path file = pathFromWide(path);
     const auto writeProject = [this, &path](std::string& bytes, std::string& reason) {
         if (serializer_->projectBytes(path, bytes))
             return true;

@@ -3,6 +3,8 @@
 #include "project/FileReplacer.h"
 #include "project/ResourceManager.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -50,6 +52,9 @@ public:
     std::wstring saveWithBackup(const std::wstring& path);
 
 private:
+    //! Makes the project named on the command line current, or says on "RES"
+    //! why it cannot be (missing, a folder, ...; the window is told).
+    void openStartupProject(const boost::filesystem::path& path);
     //! Lays the canvases out afresh and points the camera at all of them.
     void relayoutAndFocus();
 

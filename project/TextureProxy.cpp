@@ -31,8 +31,8 @@ void TextureProxy::updateRelativePath(TextureProxy& record, const std::wstring& 
 {
     if (root.empty())
         return;
-    const fs::path rootPath = absoluteNormalPath(pathFromWide(root));
-    const fs::path full = absoluteNormalPath(pathFromWide(record.full_path));
+    const fs::path rootPath = systemNormalPath(pathFromWide(root));
+    const fs::path full = systemNormalPath(pathFromWide(record.full_path));
     std::wstring relative = relativeUnder(rootPath, full);
     // Spelled through a linked folder: compared where both really lie (the
     // image's own name kept, a link in its place is the user's choice).

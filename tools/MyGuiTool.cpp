@@ -11,7 +11,6 @@
 #include "glyphkit/FontCreation.h"
 #include "jotter/Jotter.h"
 #include "markers/CameraManager.h"
-#include "platform/CurrentDirectory.h"
 #include "platform/Utf8.h"
 #include "project/ImageSourceManager.h"
 #include "project/ResourceManager.h"
@@ -56,7 +55,7 @@ constexpr irr::s32 kMenuBarHeight = 18;
 
 std::string runFilePath(const std::wstring& startDirectory, const wchar_t* relative)
 {
-    return wideToNarrow(platform::nativePath(startDirectory + L"/" + relative));
+    return wideToNarrow(startDirectory + L"/" + relative);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "app/TextConversion.h"
 #include "jotter/Jotter.h"
 #include "pathpicker/PathPrompt.h"
-#include "platform/CurrentDirectory.h"
 #include "platform/QueuedInput.h"
 #include "platform/Utf8.h"
 #include "tools/UserGuiTool.h"
@@ -74,7 +73,7 @@ boost::filesystem::path PathPickerImpl::prompt(bool open, const wchar_t* descrip
         tell("file prompt answered: " + std::to_string(dropped) +
              " mouse and key events made while it waited were ignored");
     buffer.back() = L'\0';
-    const std::wstring chosen = platform::nativePath(buffer.data());
+    const std::wstring chosen = buffer.data(); // a backslash is part of a name here
     if (chosen.size() >= maxPathCharacters) {
         VELMO_LOG_FAILURE("RES", "FAILED: a path of " << chosen.size() << " characters was chosen (" << wideToNarrow(description ? description : L"")
                                                << "); a path has fewer than " << maxPathCharacters);

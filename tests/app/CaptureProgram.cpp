@@ -77,8 +77,11 @@ int main()
     App& app = App::instance();
     if (!app.init())
         return fail("no OpenGL device");
-    const boost::filesystem::path file = boost::filesystem::temp_directory_path() / "velmo-capture-test.png";
-    boost::filesystem::remove(file);
+    // A backslash is part of the name: the file lies beside the folder "back", not in it.
+    const boost::filesystem::path dir =
+        boost::filesystem::temp_directory_path() / boost::filesystem::unique_path("velmo-capture-%%%%-%%%%");
+    boost::filesystem::create_directories(dir / "back");
+    const boost::filesystem::path file = dir / "back\\capture.png";
 
     for (int frame = 0; frame < 5; ++frame) // the frame-rate text exists from here on
         drawFrame();
@@ -91,6 +94,8 @@ int main()
     irr::video::IImage* image = app.device()->getVideoDriver()->createImageFromFile(file.string().c_str());
     if (!image)
         return fail("no image written");
+    if (!boost::filesystem::is_empty(dir / "back"))
+        return fail("the capture went into the folder \"back\"");
     const irr::core::dimension2d<irr::u32> size = image->getDimension();
     bool ok = size.Width == 1280 && size.Height == 1024;
     // Background everywhere, also where the frame-rate text is drawn on screen.
@@ -102,6 +107,6 @@ int main()
     if (ok && !failedCaptureKeepsThePreviousFile(file))
         return fail("a failed capture did not leave the earlier one as it was");
     app.releaseDevice();
-    boost::filesystem::remove(file);
+    boost::filesystem::remove_all(dir);
     return ok ? 0 : fail("captured image is not the bare scene");
 }

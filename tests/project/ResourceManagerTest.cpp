@@ -734,3 +734,144 @@ TEST_F(ResourceManagerTest, EveryRefusedImagePathSaysWhy)
     answer({""});
     EXPECT_TRUE(logged("RES", [this] { manager_->openImage(); }).empty()) << "a cancel is no refusal";
 }
+
+namespace {
+
+//! Every file under dir but the answer scripts (links not followed), by its
+//! path inside dir, with its content.
+Files tree(const fs::path& dir)
+{
+    Files found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+        if (entry.is_regular_file() && !entry.is_symlink() && entry.path().filename().string().rfind("answers-", 0) != 0)
+            found[fs::relative(entry.path(), dir).string()] = read(entry.path());
+    return found;
+}
+
+} // namespace
+
+TEST_F(ResourceManagerTest, EveryNameGivenOpensTheFileTheSystemMeans)
+{
+    // g/lnk leads to g2/deep: the system reads g/lnk/../p.xml as g2/p.xml. A
+    // backslash is part of a name, so a\b.xml is not b.xml in the folder a.
+    fs::create_directories(dir_ / "g2/deep");
+    fs::create_directories(dir_ / "g");
+    fs::create_directories(dir_ / "a");
+    fs::create_symlink("../g2/deep", dir_ / "g/lnk");
+    for (const char* folder : {"g", "g2", "a"}) {
+        writeFile(std::string(folder) + "/p.xml", "project");
+        writeImage(std::string(folder) + "/i.png");
+        writeFile(std::string(folder) + "/s.txt", "s\n");
+    }
+    writeFile("a\\b.xml", "project");
+    writeImage("a\\i.png");
+    writeFile("a\\s.txt", "s\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments; // project, image, symbol list; relative to the start directory
+        std::string project, image, symbols;
+    };
+    const Case cases[] = {
+        {"'..' after a linked folder", {"g/lnk/../p.xml", "g/lnk/../i.png", "g/lnk/../s.txt"}, "g2/p.xml",
+         "g2/i.png", "g2/s.txt"},
+        {"a backslash in the names", {"a\\b.xml", "a\\i.png", "a\\s.txt"}, "a\\b.xml", "a\\i.png", "a\\s.txt"},
+    };
+    const fs::path start = fs::current_path();
+    for (const Case& c : cases) {
+        // From the command line.
+        emptyRegistries();
+        serializer_->loaded.clear();
+        serializer_->symbolListsLoaded.clear();
+        std::vector<std::wstring> arguments;
+        for (const std::string& argument : c.arguments)
+            arguments.push_back(narrowToWide(argument));
+        fs::current_path(dir_);
+        manager_->setStartupFiles(arguments);
+        const auto lines = logged("RES", [this] { manager_->openStartupFiles(); });
+        fs::current_path(start);
+        const std::wstring project = wide(dir_ / c.project);
+        EXPECT_EQ(setting(L"project.path"), project) << c.name;
+        EXPECT_EQ(setting(L"project.root"), wide((dir_ / c.project).parent_path())) << c.name;
+        EXPECT_EQ(serializer_->loaded, std::vector<std::wstring>{project}) << c.name;
+        EXPECT_EQ(serializer_->symbolListsLoaded, std::vector<std::wstring>{wide(dir_ / c.symbols)}) << c.name;
+        EXPECT_NE(imageWithPath(dir_ / c.image), L"") << c.name << ": image not loaded from " << c.image;
+        for (const std::wstring& line : lines)
+            EXPECT_EQ(line.find(L"FAILED"), std::wstring::npos) << c.name << ": " << wideToNarrow(line);
+
+        // Through プロジェクト → 読込.
+        serializer_->loaded.clear();
+        PropertyStore::instance().setString(L"project.path", L"");
+        answer({(dir_ / c.arguments[0]).string()});
+        manager_->openProject();
+        EXPECT_EQ(serializer_->loaded, std::vector<std::wstring>{project}) << c.name << " by the prompt";
+        EXPECT_EQ(setting(L"project.path"), project) << c.name << " by the prompt";
+    }
+}
+
+TEST_F(ResourceManagerTest, EveryNameGivenWritesTheFileTheSystemMeans)
+{
+    // start/L leads to deep/inner: start/L/../c.xml is deep/c.xml. The folder
+    // back exists, and back\slash.xml is still a name of its own.
+    fs::create_directories(dir_ / "start");
+    fs::create_directories(dir_ / "deep/inner");
+    fs::create_directories(dir_ / "back");
+    fs::create_symlink("../deep/inner", dir_ / "start/L");
+    writeFile("start/c.xml", "start's own");
+    addCanvas(); // something to write in each kind of file
+    SymbolRegistry::instance().addName(L"written");
+    ResourceManagerImpl manager(std::make_shared<FlashySerializer>(), std::make_shared<ReportToolImpl>());
+    struct Case {
+        const char* name;
+        void (ResourceManagerImpl::*action)();
+        std::string answer;  // inside the test folder
+        std::string written; // likewise
+    };
+    const Case cases[] = {
+        {"project, '..' after a linked folder", &ResourceManagerImpl::saveProjectAs, "start/L/../c.xml", "deep/c.xml"},
+        {"symbol list, '..' after a linked folder", &ResourceManagerImpl::saveSymbolList, "start/L/../s.txt",
+         "deep/s.txt"},
+        {"report, '..' after a linked folder", &ResourceManagerImpl::exportReport, "start/L/../r.txt", "deep/r.txt"},
+        {"project, a backslash", &ResourceManagerImpl::saveProjectAs, "back\\slash.xml", "back\\slash.xml"},
+        {"symbol list, a backslash", &ResourceManagerImpl::saveSymbolList, "back\\slash.txt", "back\\slash.txt"},
+        {"report, a backslash", &ResourceManagerImpl::exportReport, "back\\report.txt", "back\\report.txt"},
+    };
+    for (const Case& c : cases) {
+        Files expected = tree(dir_);
+        answer({(dir_ / c.answer).string()});
+        const auto lines = logged("RES", [&] { (manager.*c.action)(); });
+        const Files after = tree(dir_);
+        ASSERT_EQ(after.count(c.written), 1u) << c.name << ": " << (lines.empty() ? "" : wideToNarrow(lines.back()));
+        EXPECT_FALSE(after.at(c.written).empty()) << c.name;
+        expected[c.written] = after.at(c.written);
+        EXPECT_EQ(after, expected) << c.name << ": another file changed";
+        if (c.action == &ResourceManagerImpl::saveProjectAs) {
+            EXPECT_EQ(setting(L"project.path"), wide(dir_ / c.written)) << c.name;
+            EXPECT_EQ(setting(L"project.root"), wide((dir_ / c.written).parent_path())) << c.name;
+        }
+    }
+}
+
+TEST_F(ResourceManagerTest, AStartupProjectThatCannotBeOpenedTellsTheWindow)
+{
+    fs::create_directories(dir_ / "folder.xml");
+    struct Case {
+        const char* name;
+        std::string argument;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"missing", (dir_ / "gone.xml").string(), "there is no such file"},
+        {"in a missing folder", (dir_ / "none" / "p.xml").string(), "there is no such file"},
+        {"a folder", (dir_ / "folder.xml").string(), "it is a directory"},
+    };
+    for (const Case& c : cases) {
+        manager_->setStartupFiles({narrowToWide(c.argument)});
+        std::vector<std::wstring> lines;
+        const auto told = noticedLines([&] { lines = logged("RES", [this] { manager_->openStartupFiles(); }); });
+        EXPECT_EQ(setting(L"project.path"), L"") << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_EQ(told, lines) << c.name << ": the window is not told";
+        EXPECT_NE(lines[0].find(narrowToWide("OPEN FAILED: \"" + c.argument + "\": " + c.said)), std::wstring::npos)
+            << c.name << ": " << wideToNarrow(lines[0]);
+    }
+}

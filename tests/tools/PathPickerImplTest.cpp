@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-TEST(PathPickerImplTest, GivesTheChosenPathWithSlashesOrNothing)
+TEST(PathPickerImplTest, GivesTheChosenPathAsItIsOrNothing)
 {
     const std::string longPath = "/" + std::string(1020, 'a') + "\\b"; // 1023 characters
     struct Case {
@@ -18,11 +18,11 @@ TEST(PathPickerImplTest, GivesTheChosenPathWithSlashesOrNothing)
         std::string path;
     };
     const Case cases[] = {
-        {"backslashes become slashes", "C:\\data\\a.xml", "C:/data/a.xml"},
+        {"a backslash is part of a name, no separator", "/data/back\\slash.xml", "/data/back\\slash.xml"},
         {"cancel gives an empty path", "", ""},
-        {"1023 characters come back whole", longPath, "/" + std::string(1020, 'a') + "/b"},
+        {"1023 characters come back whole", longPath, longPath},
         {"1024 characters do not fit", longPath + "c", ""},
-        {"non-ASCII kept", "/tmp/\xE5\x9B\xB3\\x.png", "/tmp/\xE5\x9B\xB3/x.png"},
+        {"non-ASCII kept", "/tmp/\xE5\x9B\xB3\\x.png", "/tmp/\xE5\x9B\xB3\\x.png"},
     };
     const std::string script = ::testing::TempDir() + "velmo-path-picker-" + std::to_string(::getpid());
     {
