@@ -15,12 +15,15 @@ sed -i 's|scan\.png|scan.jpg|g' "$out/examples/example.xml"
 
 start_velmo "$out/log" "$out/examples/example.xml"
 wait_window
-wait_for 60 "the scan loaded" grep -q "RES LOADED: .*scan\.jpg" "$out/log"
-still_shot shown
+wait_for "the scan loaded" grep -q "RES LOADED: .*scan\.jpg" "$out/log"
 view=1000x800+200+120
-red=$(colour_pixels "$out/shown.png" $view '#e01f1f')
-blue=$(colour_pixels "$out/shown.png" $view '#1f1fe0')
-[ "$red" -ge 20000 ] || fail "the canvas shows $red red pixels ($blue blue ones)"
+red_shown() {
+  red=$(colour_pixels "$out/shown.png" $view '#e01f1f')
+  blue=$(colour_pixels "$out/shown.png" $view '#1f1fe0')
+  last_seen="$red red pixels, $blue blue ones"
+  [ "$red" -ge 20000 ]
+}
+wait_shot shown "the canvas to show the scan in red" red_shown
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

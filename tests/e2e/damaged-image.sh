@@ -17,12 +17,12 @@ convert -size 16x16 xc:green "$out/valid.png"
 start_velmo "$out/log" "$out/cut.jpg" "$out/huge.bmp" "$out/valid.png"
 wait_window
 # Still drawing its frames: the grey background, and more frames after it.
-wait_pixel shot 640 300 646464 60
+wait_pixel shot 640 300 646464
 wait_frames 5
 kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
 if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out/shot.png" "$VELMO_SHOT_DIR/damaged-image.png"; fi
 
-expect_line() { wait_for 10 "the line '$1'" grep -qF -- "$1" "$out/log"; }
+expect_line() { wait_for "the line '$1'" grep -qF -- "$1" "$out/log"; }
 expect_line "RES REFUSED: \"$out/cut.jpg\": its JPEG data is damaged (Premature end of JPEG file)"
 expect_line "RES NOT TEXTURE: \"$out/cut.jpg\""
 expect_line "RES FAILED: \"$out/cut.jpg\""

@@ -22,24 +22,24 @@ pane_says() {
 }
 close_pane() {
   choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
-  wait_for 30 "the log pane closed" log_pane_hidden "$out/opened.png"
+  wait_for "the log pane closed" log_pane_hidden "$out/opened.png"
 }
 
 choose_menu_item $MENU_PROJECT 3 # 別名で保存
-wait_for 60 "the log pane up, saying why the project was not saved" pane_says "SAVE FAILED" "no such folder"
+wait_for "the log pane up, saying why the project was not saved" pane_says "SAVE FAILED" "no such folder"
 grep -qF "RES SAVE FAILED: \"$nowhere/project.xml\": no such folder" "$out/log" ||
   fail "the console lost the line: $(cat "$out/log")"
 close_pane
 
 choose_menu_item $MENU_PROJECT 3 # 別名で保存, where it works
-wait_for 30 "the project saved" grep -qF "RES SAVED: \"$out/examples/saved.xml\"" "$out/log"
+wait_for "the project saved" grep -qF "RES SAVED: \"$out/examples/saved.xml\"" "$out/log"
 wait_frames 3
 log_pane_hidden "$out/opened.png" || fail "the log pane came back on a save that worked"
 
 # <menu> <item> <what failed> <pattern of its line>
 while read -r menu item what pattern; do
   choose_menu_item "$menu" "$item"
-  wait_for 60 "the log pane up again, saying why the $what failed" pane_says "$pattern"
+  wait_for "the log pane up again, saying why the $what failed" pane_says "$pattern"
   close_pane
 done <<EOF
 $MENU_SYMBOL 1 symbol-list-save symbols

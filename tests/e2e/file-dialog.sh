@@ -18,12 +18,12 @@ ask() {
   "$VELMO_TEST_DIR/velmo_path_prompt" "$kind" "$description" "$pattern" >"$out/answer" 2>/dev/null &
   local pid=$!
   win=""
-  wait_for 60 "a dialog titled \"$title\"" dialog_found "$title" "$pid"
+  wait_for "a dialog titled \"$title\"" dialog_found "$title" "$pid"
   # The file chooser takes keys once it has drawn.
-  wait_for 60 "the dialog drawn and still" dialog_settled
+  wait_for "the dialog drawn and still" dialog_settled
   xdotool windowfocus --sync "$win"
   "$@"
-  wait_for 60 "the dialog to close" dialog_gone "$pid"
+  wait_for "the dialog to close" dialog_gone "$pid"
   wait "$pid"
   cat "$out/answer"
 }
@@ -46,9 +46,9 @@ dialog_settled() {
 type_path() {
   import -window "$win" "$out/before-location.png"
   xdotool key ctrl+l
-  wait_for 30 "the location field" dialog_changed_from "$out/before-location.png"
+  wait_for "the location field" dialog_changed_from "$out/before-location.png"
   xdotool type --delay 10 "$1"
-  wait_for 30 "the dialog still after typing" dialog_settled
+  wait_for "the dialog still after typing" dialog_settled
   xdotool key Return
 }
 dialog_changed_from() {

@@ -24,9 +24,23 @@ line_at() {
   done
   echo $sum
 }
+# lines_at <shot> <image x> <x...>: the grid's line shows at the first image x
+# and at none of the others
+lines_at() {
+  local shot=$1 x
+  shift
+  last_seen="$(line_at "$1" "$shot") pixels at image x $1"
+  [ "$(line_at "$1" "$shot")" -ge 15 ] || return 1
+  for x in "${@:2}"; do
+    last_seen="$last_seen, $(line_at "$x" "$shot") at $x"
+    [ "$(line_at "$x" "$shot")" -lt 10 ] || return 1
+  done
+}
+# open_dialog <image x> <shot>: a click on the line once a frame has picked it
+# under the cursor (coming from 6 pixels left of it), the dialog then shown
 open_dialog() {
-  xdotool mousemove $(($(screen_x "$1") - 6)) "$line_y"; sleep 0.2
-  xdotool mousemove "$(screen_x "$1")" "$line_y"; sleep 0.5 # the pick follows the hover frame by frame
+  xdotool mousemove $(($(screen_x "$1") - 6)) "$line_y"; wait_frames
+  xdotool mousemove "$(screen_x "$1")" "$line_y"; wait_frames
   xdotool click 1
   dialog_shown yes "$2"
 }
@@ -35,26 +49,21 @@ type_x() { xdotool mousemove 331 59 click --repeat 3 1 key ctrl+a; xdotool type 
 start_on_example
 xdotool mousemove 102 116 click 1   # edit type: grid marker (902)
 xdotool mousemove 102 216 click 1   # property tool (907)
-still_shot grid
-[ "$(line_at 430 grid)" -ge 15 ] || fail "no grid line at image x 430 ($(line_at 430 grid) pixels)"
-[ "$(line_at 470 grid)" -lt 10 ] || fail "a grid line at image x 470 already"
+wait_shot grid "the grid's line at image x 430, none at 470" lines_at grid 430 470
 
 # Apply: moved, the dialog stays.
 open_dialog 430 open1
 dialog_stays_when_dragged
 type_x 470
 xdotool mousemove 268 119 click 1
-still_shot applied
-[ "$(line_at 470 applied)" -ge 15 ] || fail "Apply did not bring the line to image x 470"
-[ "$(line_at 430 applied)" -lt 10 ] || fail "Apply left the line at image x 430"
+wait_shot applied "Apply to bring the line from image x 430 to 470" lines_at applied 470 430
 dialog_shown yes applied-dialog
 
 # Apply-and-close: moved, hidden.
 type_x 400
 xdotool mousemove 379 119 click 1
 dialog_shown no closed1
-still_shot applied2
-[ "$(line_at 400 applied2)" -ge 15 ] || fail "Apply-and-close did not bring the line to image x 400"
+wait_shot applied2 "Apply-and-close to bring the line from image x 470 to 400" lines_at applied2 400 470
 
 # Close: hidden, not moved.
 open_dialog 400 open2
@@ -70,8 +79,8 @@ type_x 520
 xdotool mousemove 22 156 click 1    # edit type: canvas (505)
 dialog_shown no switched
 xdotool mousemove 102 116 click 1   # back to the grid, to see its lines
-still_shot after
-[ "$(line_at 400 after)" -ge 15 ] && [ "$(line_at 520 after)" -lt 10 ] || fail "the edit-type change applied the dialog"
+wait_shot after "the line still at image x 400, none at 520 (the edit-type change must not apply the dialog)" \
+  lines_at after 400 520
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

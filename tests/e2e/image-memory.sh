@@ -14,18 +14,12 @@ cp "$out/big1.png" "$out/big3.png"
 images=3 image_mib=64
 
 rss_mib() { awk '/^VmRSS:/ { print int($2 / 1024) }' "/proc/$VELMO_PID/status"; }
-wait_lines() { # <pattern> <count>
-  for _ in $(seq 100); do
-    [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ] && return 0
-    kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
-    sleep 0.1
-  done
-  fail "no line '$1' (x$2) in: $(cat "$out/log")"
-}
+# released: the resident size has fallen to the expected size
+released() { after=$(rss_mib); last_seen="$after MiB resident"; [ "$after" -le "$expected" ]; }
 
 start_velmo "$out/log" "$out/big1.png" "$out/big2.png" "$out/big3.png"
 wait_window
-wait_lines "RES LOADED: " $images
+wait_log "RES LOADED: " $images
 still_shot before 1280x40+0+0 # no canvas: the menu bar is what shows
 read_titles "$out/before.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
@@ -34,13 +28,7 @@ loaded=$(rss_mib)
 choose_menu_item $MENU_IMAGE 1 # リセット
 # At least what the engine kept of the images (its copy of their pixels) goes back.
 expected=$((loaded - images * image_mib))
-after=$loaded
-for _ in $(seq 100); do
-  after=$(rss_mib)
-  [ "$after" -le "$expected" ] && break
-  sleep 0.1
-done
-[ "$after" -le "$expected" ] || fail "resident ${loaded} MiB with the images, still ${after} MiB after the reset"
+wait_for "the resident size to fall from ${loaded} MiB to ${expected} MiB or less after the reset" released
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

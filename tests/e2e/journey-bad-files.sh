@@ -52,14 +52,11 @@ read_titles "$out/before.png"
 view_changed() { # <png> <png>: pixels changed above the pane and left of it
   echo $(($(changed_pixels "$1" "$2" 1000x392+200+120) + $(changed_pixels "$1" "$2" 440x408+200+512)))
 }
-lines_at_least() { [ "$(grep -c -- "$1" "$out/log" || true)" -ge "$2" ]; }
-wait_lines() { wait_for 30 "the line '$1' (x$2)" lines_at_least "$@"; } # <pattern> <count>
-
 i=0
 for f in "${files[@]}"; do
   i=$((i + 1))
   choose_menu_item $MENU_PROJECT 1 # 読込
-  wait_lines "OPEN FAILED: \"$f\"" 1
+  wait_log "OPEN FAILED: \"$f\""
   kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended after $f"
   wait_frames
   screen after
@@ -69,30 +66,24 @@ done
 grep -F "OPEN FAILED" "$out/log" | grep -vq "cannot be read\|is not a file" && fail "a refusal without reason"
 # "a" frames the canvases as the start did.
 xdotool mousemove 640 500 key a
-framed=""
-for _ in $(seq 20); do
-  sleep 0.2
-  import -window root "$out/framed.png"
-  c=$(view_changed "$out/before.png" "$out/framed.png")
-  [ "$c" -le 200 ] && framed=yes && break
-done
-[ -n "$framed" ] || fail "\"a\" does not frame the example again ($c pixels differ)"
+framed_as_before() { last_seen="$(view_changed "$out/before.png" "$out/framed.png") pixels differ"; [ "${last_seen%% *}" -le 200 ]; }
+wait_shot framed "\"a\" to frame the example again" framed_as_before
 for n in "${names[@]}"; do
   grep -q "RES NOT LOADED: \"$bad/$n.xml\": ." "$out/log" || fail "$n: no reason on RES: $(cat "$out/log")"
 done
 choose_menu_item $MENU_PROJECT 3 # 別名で保存
-wait_for 30 "the project saved" grep -q "RES SAVED" "$out/log"
+wait_log "RES SAVED"
 cmp "$good" "$out/p/saved.xml" || fail "the saved project differs from the example"
 
 # The refusals brought the log pane up: the last one is read off the screen.
 pane_reads() { read_log_pane; grep -q "is not a file" <<<"$pane"; }
-wait_for 60 "the log pane to say why the last file was refused" pane_reads
+wait_for "the log pane to say why the last file was refused" pane_reads
 grep -q "DEBUG LOG" <<<"$pane" || fail "no log pane on screen: $pane"
 
 # Closed and shown again (表示 → デバッグ → ログ), the pane takes the log lines
 # instead of the console: after the prompt's line, it says why nan.xml is refused.
 choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
-wait_for 30 "the log pane closed" log_pane_hidden "$out/before.png"
+wait_for "the log pane closed" log_pane_hidden "$out/before.png"
 choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
 nan_lines() { grep -cF "RES NOT LOADED: \"$bad/nan.xml\"" "$out/log" || true; }
 said=$(nan_lines)
@@ -103,7 +94,7 @@ pane_reads() {
   pane=${pane##*waiting}
   grep -q "cannot be read" <<<"$pane"
 }
-wait_for 60 "the log pane to say why nan.xml is refused" pane_reads
+wait_for "the log pane to say why nan.xml is refused" pane_reads
 grep -q "NOT LOADED" <<<"$pane" || fail "the log pane does not show the refusal: $pane"
 grep -q "OPEN FAILED.*cannot be read" <<<"$pane" || fail "the log pane does not say why: $pane"
 [ "$(nan_lines)" -eq "$said" ] || fail "the refusal went to the console, not the pane"

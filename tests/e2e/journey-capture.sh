@@ -19,10 +19,10 @@ read_titles "$out/start.png"
 
 choose_menu_item $MENU_PROJECT 1
 # The opened project's canvas drawn and still before the picture is taken.
-wait_change opened "$out/start.png" 1000x800+200+120 20000 60
+wait_change opened "$out/start.png" 1000x800+200+120 20000
 still_shot opened
 choose_menu_item $MENU_REPORT 1
-wait_file "$capture" || fail "no capture written at $capture: $(cat "$out/log")"
+wait_file "$capture" "the capture written"
 screen captured
 
 size=$(identify -format '%wx%h' "$capture") || fail "the capture is not a readable image"

@@ -26,17 +26,17 @@ listing >"$out/listing-before"
 printf '%s\n' "$work/current.xml" >"$out/answers"
 VELMO_PATHPICKER_SCRIPT=$out/answers start_velmo "$out/log"
 wait_window
-shot start 1
+screen start
 read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "the menu bar shows ${#titles[@]} titles"
 choose_menu_item $MENU_PROJECT 1            # 読込: current.xml
-wait_for 30 "the project read through the link" grep -q 'RES LOADED: short="scan.png"' "$out/log"
+wait_for "the project read through the link" grep -q 'RES LOADED: short="scan.png"' "$out/log"
 still_shot opened
 choose_menu_item $MENU_CANVAS 0             # 追加
 still_shot added
 choose_menu_item $MENU_PROJECT 2            # 保存
 saved="RES SAVED: \"$work/current.xml\" through the link to \"$real/example.xml\", previous as \"$real/example.xml."
-wait_for 30 "the save through the link" grep -qF "$saved" "$out/log"
+wait_for "the save through the link" grep -qF "$saved" "$out/log"
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"
 

@@ -10,8 +10,6 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
 
-# click_at <x> <y>: a click once a frame has seen the cursor there
-click_at() { hover_at "$1" "$2"; xdotool click 1; wait_frames; }
 # double_click_at <x> <y>: both clicks sent at once, so one frame takes them as
 # a double click however slow the frames are
 double_click_at() { hover_at "$1" "$2"; xdotool click --repeat 2 --delay 1 1; wait_frames; }
@@ -47,7 +45,7 @@ choose_menu_item $MENU_PROJECT 0 # 新規
 choose_menu_item $MENU_CANVAS 0  # 追加
 choose_menu_item $MENU_IMAGE 0   # 読込: scan.png
 choose_menu_item $MENU_IMAGE 0   # 読込: reference.png
-wait_for 30 "both images loaded" grep -q 'RES LOADED: short="reference.png"' "$out/first.log"
+wait_for "both images loaded" grep -q 'RES LOADED: short="reference.png"' "$out/first.log"
 still_shot canvas
 read -r left top right bottom < <(box "$out/canvas.png" 2% 646464)
 [ $((right - left)) -ge 50 ] || fail "no canvas in the view"
@@ -73,7 +71,7 @@ framed() {
   [ "$w" -ge 400 ] && [ "$h" -ge 300 ] && [ "$left $top $right $bottom" = "$before" ]
 }
 left="" top="" right="" bottom=""
-wait_for 60 "the canvas framed at 400 x 300 pixels or more" framed
+wait_for "the canvas framed at 400 x 300 pixels or more" framed
 
 # Three control points spawned on the source, the third then dragged.
 click_at 62 76                              # edit type: origin
@@ -91,7 +89,7 @@ dx=60 dy=-40
 drag_by "${px[2]}" "${py[2]}" $dx $dy
 wait_change dragged "$out/spawned.png" 1000x800+200+120 20
 choose_menu_item $MENU_PROJECT 3            # 別名で保存
-wait_file "$project" || fail "nothing saved at $project: $(cat "$out/first.log")"
+wait_file "$project" "the project saved as a new file"
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "first session exit code $VELMO_EXIT: $(cat "$out/first.log")"
 cp "$project" "$out/first.xml"
@@ -106,7 +104,7 @@ wait_window
 screen second
 read_titles "$out/second.png"
 choose_menu_item $MENU_REPORT 0             # エクスポート
-wait_file "$out/report.txt" || fail "no report written: $(cat "$out/second.log")"
+wait_file "$out/report.txt" "the report written"
 mapfile -t origins < <(world_origins "$out/report.txt")
 [ "${#origins[@]}" -eq 3 ] || fail "the reopened project has ${#origins[@]} origins: $(cat "$out/report.txt")"
 # Screen to canvas units from the two points left where they were spawned; the
@@ -125,7 +123,7 @@ awk -v ax="$ax" -v ay="$ay" -v bx="$bx" -v by="$by" -v cx="$cx" -v cy="$cy" \
 
 # Saving again keeps the first file beside the project as <name>.<timestamp>.
 choose_menu_item $MENU_PROJECT 2            # 保存
-wait_for 30 "the project saved again" grep -q 'RES SAVED' "$out/second.log"
+wait_for "the project saved again" grep -q 'RES SAVED' "$out/second.log"
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "second session exit code $VELMO_EXIT: $(cat "$out/second.log")"
 backups=("$project".[0-9]*)

@@ -20,11 +20,11 @@ read_titles "$out/start.png"
 
 view=1000x800+200+120
 choose_menu_item $MENU_PROJECT 1
-wait_change opened "$out/start.png" $view 20000 60 # the opened project's canvas
+wait_change opened "$out/start.png" $view 20000 # the opened project's canvas
 shown=$(changed_pixels "$out/start.png" "$out/opened.png" $view)
 
 choose_menu_item $MENU_REPORT 0
-wait_file "$report" || fail "no report written at $report: $(cat "$out/log")"
+wait_file "$report" "the report written"
 
 grep -q '^CANVAS,scan\.png' "$report" || fail "no CANVAS,scan.png line in the report: $(head -n 3 "$report")"
 origins=$(grep -c '^ORIGIN, ' "$report" || true)

@@ -11,14 +11,6 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
 
-# wait_log <pattern>: waits (at most about 10 s) until Velmo's log has a line matching it
-wait_log() {
-  for _ in $(seq 100); do
-    grep -q -- "$1" "$VELMO_LOG_FILE" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 # session <name> <answers...> -- <arguments...>: starts Velmo with scripted answers
 session() {
   local name=$1; shift
@@ -27,7 +19,7 @@ session() {
   [ $# -gt 0 ] && shift
   VELMO_PATHPICKER_SCRIPT=$out/$name.answers start_velmo "$out/$name.log" "$@"
   wait_window
-  shot "$name" 1
+  screen "$name"
   read_titles "$out/$name.png"
   [ "${#titles[@]}" -eq 6 ] || fail "$name: the menu bar shows ${#titles[@]} titles"
 }
@@ -45,26 +37,27 @@ grep -q "<image_file>$a/scan.png</image_file>" "$b/b.xml" || fail "b.xml does no
 
 # --- 1. Open, then save.
 session open "$b/b.xml" -- "$a/example.xml"
-wait_log 'RES LOADED: short="scan.png"' || fail "the start-up project loaded no image: $(cat "$out/open.log")"
+wait_log 'RES LOADED: short="scan.png"'
 choose_menu_item $MENU_PROJECT 1            # 読込: b.xml
-sleep 0.5
+wait_for "the window titled after b.xml" title_is "Velmo - b.xml"
 choose_menu_item $MENU_PROJECT 2            # 保存
-wait_log "RES SAVED: \"$b/b.xml\"" || fail "保存 after 読込 did not save b.xml: $(grep RES "$out/open.log")"
+wait_log "RES SAVED: \"$b/b.xml\""
 end_session open
 grep -q "<image_file>$a/scan.png</image_file>" "$b/b.xml" ||
   fail "the saved b.xml lost the image's folder: $(grep -m 2 image_file "$b/b.xml")"
 session reopen -- "$b/b.xml"
-wait_log 'RES LOADED: short="scan.png"' || fail "restarted on b.xml, no image loaded: $(grep RES "$out/reopen.log")"
+wait_log 'RES LOADED: short="scan.png"'
 ! grep -q 'RES.*\(FAILED\|MISSING\)' "$out/reopen.log" || fail "restarted on b.xml: $(grep RES "$out/reopen.log")"
 end_session reopen
 
 # --- 2. A new project saved with 保存: the prompt asks where.
 session new "$n/made.xml" --
-choose_menu_item $MENU_PROJECT 0; sleep 0.4 # 新規
-choose_menu_item $MENU_CANVAS 0; sleep 0.4  # 追加
+choose_menu_item $MENU_PROJECT 0            # 新規
+choose_menu_item $MENU_CANVAS 0             # 追加
+wait_change canvas "$out/new.png" 1000x800+200+120 2000
 choose_menu_item $MENU_PROJECT 2            # 保存
-wait_file "$n/made.xml" || fail "保存 of a new project wrote nothing: $(cat "$out/new.log")"
-wait_log "RES SAVED: \"$n/made.xml\"" || fail "no SAVED line: $(grep RES "$out/new.log")"
+wait_file "$n/made.xml" "保存 of a new project to write it"
+wait_log "RES SAVED: \"$n/made.xml\""
 end_session new
 [ "$(grep -c '<pixel_size' "$n/made.xml")" -eq 1 ] || fail "made.xml does not hold one canvas: $(cat "$n/made.xml")"
 
@@ -72,11 +65,11 @@ end_session new
 cp "$a/example.xml" "$c/"
 session missing -- "$c/example.xml"
 for image in scan.png reference.png; do
-  wait_log "RES MISSING: \"./$image\"" || fail "no line names the missing $image: $(grep RES "$out/missing.log")"
+  wait_log "RES MISSING: \"./$image\""
 done
 still_shot blank
 choose_menu_item $MENU_PROJECT 2            # 保存
-wait_log "RES SAVED: \"$c/example.xml\"" || fail "保存 did not save: $(grep RES "$out/missing.log")"
+wait_log "RES SAVED: \"$c/example.xml\""
 end_session missing
 for element in '<image_file>./scan.png</image_file>' '<target_image_file>./reference.png</target_image_file>' \
                '<path>./scan.png</path>'; do
@@ -84,7 +77,8 @@ for element in '<image_file>./scan.png</image_file>' '<target_image_file>./refer
 done
 cp "$a/scan.png" "$a/reference.png" "$c/"
 session found -- "$c/example.xml"
-wait_log 'RES LOADED: short="scan.png"' || fail "reopened beside its images, none loaded: $(grep RES "$out/found.log")"
+wait_log 'RES LOADED: short="scan.png"'
+wait_change shown "$out/blank.png" 1000x800+200+120 20000 # the reopened canvas shows its image
 still_shot shown
 shown=$(changed_pixels "$out/blank.png" "$out/shown.png" 1000x800+200+120)
 [ "$shown" -ge 20000 ] || fail "the reopened canvas does not show its image ($shown pixels changed)"

@@ -26,26 +26,25 @@ start_folder "$out/start2"
 shows_both_images() {
   local line red
   for line in "unique=\"scan.png\" path=\"$P/imgs/scan.png\"" "unique=\"scan.png_#1\" path=\"$A/scan.png\""; do
-    wait_for 30 "$1: the line 'RES LOADED: short=\"scan.png\" $line'" \
+    wait_for "$1: the line 'RES LOADED: short=\"scan.png\" $line'" \
       grep -qF "RES LOADED: short=\"scan.png\" $line" "$VELMO_LOG_FILE"
   done
   ! grep -E 'RES (FAILED|MISSING|UNUSABLE)' "$VELMO_LOG_FILE" || fail "$1: an image was not found"
-  still_shot "$1"
-  red=$(colour_pixels "$out/$1.png" 1000x800+200+120 "$RED")
-  [ "$red" -ge 20000 ] || fail "$1: the canvas shows $red pixels of its source image"
+  wait_shot "$1" "$1: the canvas to show 20000 pixels of its source image" source_shown "$1"
   echo "$1: $red pixels of the source image"
 }
+source_shown() { red=$(colour_pixels "$out/$1.png" 1000x800+200+120 "$RED"); last_seen="$red pixels"; [ "$red" -ge 20000 ]; }
 
 # --- Opened from another folder through the menu, then saved.
 printf '%s\n' "$P/p.xml" >"$out/answers"
 VELMO_START_DIR=$out/start1 VELMO_PATHPICKER_SCRIPT=$out/answers start_velmo "$out/open.log"
 wait_window
-shot start 1
+screen start
 read_titles "$out/start.png"
 choose_menu_item $MENU_PROJECT 1            # 読込
 shows_both_images opened
 choose_menu_item $MENU_PROJECT 2            # 保存
-wait_for 30 "the project to be saved" grep -qF "RES SAVED: \"$P/p.xml\"" "$out/open.log"
+wait_for "the project to be saved" grep -qF "RES SAVED: \"$P/p.xml\"" "$out/open.log"
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/open.log")"
 for element in '<image_file>./imgs/scan.png</image_file>' "<target_image_file>$A/scan.png</target_image_file>"; do

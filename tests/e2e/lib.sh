@@ -1,11 +1,35 @@
 # Helpers for the end-to-end tests: start Velmo from the run folder on $DISPLAY,
 # find its window, look at pixels, close it as a window manager would.
 # Waits poll for the state a step needs and fail, saying what they waited for,
-# after a generous limit: a loaded machine may be slow, never wrong.
+# after one generous limit ($VELMO_WAIT seconds, default 180): a loaded machine
+# may be slow, never wrong.
+VELMO_WAIT=${VELMO_WAIT:-180}
+
+# A command that fails where the test does not test for it (set -e) ends the
+# test as fail does, naming the command and where it stood; in functions, in
+# command and process substitutions too. In a subshell only the line is said:
+# the shell that waits for the subshell fails in its turn.
+set -E
+shopt -s inherit_errexit
+trap 'on_error $? "$BASH_COMMAND" "${BASH_SOURCE[0]:-$0}" "$LINENO" "${FUNCNAME[*]:-}"' ERR
+on_error() { # <status> <command> <file> <line> <functions, innermost first>
+  local at stack=${5% main}
+  at="$(basename "$3") line $4"
+  [ -z "$stack" ] || at="$at, in ${stack// / from }"
+  if [ "$BASHPID" != "$$" ]; then
+    echo "error: '$2' ended with status $1 ($at)" >&2
+    return 0
+  fi
+  trap - ERR
+  echo "FAIL: '$2' ended with status $1 ($at)" >&2
+  keep_failure
+  exit "$1"
+}
 
 # fail <message>: the message, then what was on screen and Velmo's log kept
 # (keep_failure), and the test ends
 fail() {
+  trap - ERR
   echo "FAIL: $*" >&2
   keep_failure
   exit 1
@@ -31,21 +55,29 @@ keep_failure() {
   fi
 }
 
-# wait_for <seconds> <what> <command...>: runs the command every 0.1 s until it
-# succeeds; fails naming what it waited for once the seconds have passed, or
-# at once when the Velmo started by start_velmo/wait_window has ended
+# wait_for <what> <command...>: runs the command every 0.1 s until it
+# succeeds; fails naming what it waited for (and what the command last saw, if
+# it says so in last_seen) after $VELMO_WAIT seconds, or at once when the
+# Velmo started by start_velmo/wait_window has ended
 wait_for() {
-  local limit=$1 what=$2
-  shift 2
-  local end=$((SECONDS + limit))
+  local what=$1 end=$((SECONDS + VELMO_WAIT))
+  shift
+  last_seen=""
   until "$@"; do
     if [ "${VELMO_RUNNING:-0}" = 1 ] && ! kill -0 "$VELMO_PID" 2>/dev/null; then
-      fail "Velmo ended while the test waited for $what"
+      fail "Velmo ended while the test waited for $what${last_seen:+ (last seen: $last_seen)}"
     fi
-    [ "$SECONDS" -lt "$end" ] || fail "waited $limit s for $what"
+    [ "$SECONDS" -lt "$end" ] || fail "waited $VELMO_WAIT s for $what${last_seen:+ (last seen: $last_seen)}"
     sleep 0.1
   done
 }
+
+# log_count <text>: the lines of Velmo's log that hold the text
+log_count() { grep -cF -- "$1" "$VELMO_LOG_FILE" || true; }
+# wait_log <text> [count]: waits until that many lines (default 1) of Velmo's
+# log hold the text
+wait_log() { wait_for "${2:-1} line(s) of Velmo's log with '$1'" log_holds "$1" "${2:-1}"; }
+log_holds() { last_seen="$(log_count "$1") such line(s)"; [ "$(log_count "$1")" -ge "$2" ]; }
 
 # start_velmo <log file> [args...]: starts Velmo in $VELMO_START_DIR (by
 # default the run folder; see start_folder); sets VELMO_PID
@@ -72,7 +104,7 @@ start_folder() {
 wait_window() {
   VELMO_WINDOW=""
   VELMO_RUNNING=1
-  local end=$((SECONDS + 60)) root
+  local end=$((SECONDS + VELMO_WAIT)) root
   root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/{print $4}')")
   while [ "$SECONDS" -lt "$end" ]; do
     # No window manager: Velmo's window is the one top-level window besides the root.
@@ -82,24 +114,27 @@ wait_window() {
       local status=0
       wait "$VELMO_PID" || status=$?
       VELMO_RUNNING=0
-      [ -n "${VELMO_LOG_FILE:-}" ] && tail -n 20 "$VELMO_LOG_FILE" >&2
+      if [ -n "${VELMO_LOG_FILE:-}" ]; then tail -n 20 "$VELMO_LOG_FILE" >&2; fi
       fail "Velmo exited (status $status) before its window appeared"
     fi
     sleep 0.1
   done
-  fail "no Velmo window after 60 s"
+  fail "no Velmo window after $VELMO_WAIT s"
 }
+
+# title_is <title>: Velmo's window has that title
+title_is() { last_seen="\"$(xdotool getwindowname "$VELMO_WINDOW")\""; [ "$last_seen" = "\"$1\"" ]; }
 
 # pixel <png> <x> <y>: prints the colour as rrggbb
 pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'; }
 
-# close_velmo: WM_DELETE_WINDOW, then wait (at most 60 s); sets VELMO_EXIT
+# close_velmo: WM_DELETE_WINDOW, then wait (at most $VELMO_WAIT s); sets VELMO_EXIT
 close_velmo() {
   "$VELMO_TEST_DIR/velmo_xclose" "$VELMO_WINDOW"
-  local end=$((SECONDS + 60))
+  local end=$((SECONDS + VELMO_WAIT))
   while kill -0 "$VELMO_PID" 2>/dev/null && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
   if kill -0 "$VELMO_PID" 2>/dev/null; then
-    echo "FAIL: Velmo did not end within 60 s of the close request" >&2
+    echo "FAIL: Velmo did not end within $VELMO_WAIT s of the close request" >&2
     keep_failure
     kill "$VELMO_PID"
     exit 1
@@ -114,9 +149,6 @@ close_velmo() {
 # (for a trap on EXIT, so a failing test leaves them too)
 keep_shots() { if [ -n "${VELMO_SHOT_DIR:-}" ]; then cp "$out"/*.png "$VELMO_SHOT_DIR/" 2>/dev/null || true; fi; }
 
-# shot <name> [delay]: after the delay, the screen as $out/<name>.png
-shot() { sleep "${2:-0.4}"; screen "$1"; }
-
 # screen <name>: the screen now as $out/<name>.png
 screen() { grab_screen "$out/$1.png"; }
 
@@ -127,11 +159,11 @@ grab_screen() { local png=$1; shift; import -window root "$@" -quality 1 "$png";
 # still_shot <name> [geometry]: the screen as $out/<name>.png once the geometry
 # (default: the view) shows something (not one flat colour: the first frame
 # may be slow) and stops changing between shots three frames apart
-# (animations; frames are slow on a loaded machine); fails after 60 s
+# (animations; frames are slow on a loaded machine)
 still_shot() {
   local area=${2:-1000x800+200+120}
   screen "$1.previous"
-  wait_for 60 "a drawn, still view in $area (shot $1)" still_since "$1" "$area"
+  wait_for "a drawn, still view in $area (shot $1)" still_since "$1" "$area"
   rm -f "$out/$1.previous.png"
 }
 still_since() { # <name> <geometry>: a new shot that matches the previous one, which it replaces otherwise
@@ -145,20 +177,33 @@ still_since() { # <name> <geometry>: a new shot that matches the previous one, w
   return 1
 }
 
-# wait_change <name> <reference png> <geometry> <pixels> [seconds]: the screen
-# as $out/<name>.png once at least that many pixels of the geometry differ from
-# the reference (default limit 30 s)
-wait_change() {
-  wait_for "${5:-30}" "$4 pixels of $3 to change from $(basename "$2") (shot $1)" changed_from "$@"
+# wait_shot <name> <what> <command...>: the screen as $out/<name>.png once the
+# command (which looks at that shot) succeeds
+wait_shot() {
+  local name=$1 what=$2
+  shift 2
+  wait_for "$what (shot $name)" shot_then "$name" "$@"
 }
-changed_from() { screen "$1"; [ "$(changed_pixels "$2" "$out/$1.png" "$3")" -ge "$4" ]; }
+shot_then() { screen "$1"; shift; "$@"; }
 
-# wait_pixel <name> <x> <y> <rrggbb> [seconds]: the screen as $out/<name>.png
-# once the pixel has that colour (default limit 30 s)
-wait_pixel() {
-  wait_for "${5:-30}" "($2, $3) to become $4 (shot $1)" pixel_is "$@"
+# wait_change <name> <reference png> <geometry> <pixels>: the screen as
+# $out/<name>.png once at least that many pixels of the geometry differ from
+# the reference
+wait_change() {
+  wait_for "$4 pixels of $3 to change from $(basename "$2") (shot $1)" changed_from "$@"
 }
-pixel_is() { screen "$1"; [ "$(pixel "$out/$1.png" "$2" "$3")" = "$4" ]; }
+changed_from() {
+  screen "$1"
+  last_seen="$(changed_pixels "$2" "$out/$1.png" "$3") pixels changed"
+  [ "$(changed_pixels "$2" "$out/$1.png" "$3")" -ge "$4" ]
+}
+
+# wait_pixel <name> <x> <y> <rrggbb>: the screen as $out/<name>.png once the
+# pixel has that colour
+wait_pixel() {
+  wait_for "($2, $3) to become $4 (shot $1)" pixel_is "$@"
+}
+pixel_is() { screen "$1"; last_seen=$(pixel "$out/$1.png" "$2" "$3"); [ "$last_seen" = "$4" ]; }
 
 # colour_pixels <png> <geometry> <#rrggbb>: pixels within 12% of the colour
 colour_pixels() {
@@ -184,23 +229,24 @@ ink_groups() {
 
 # read_titles <png>: fills `titles` with the menu bar's ink groups, one per
 # title. The menu bar may not be drawn yet (or be covered): until two shots in
-# a row show the same six titles, the png is taken again; fails after 60 s.
+# a row show the same six titles, the png is taken again.
 read_titles() {
-  local end=$((SECONDS + 60)) before="" seen
-  while :; do
-    mapfile -t titles < <(ink_groups "$1")
-    seen="${titles[*]}"
-    [ "${#titles[@]}" -eq 6 ] && [ "$seen" = "$before" ] && return 0
-    [ "$SECONDS" -lt "$end" ] || fail "the menu bar never showed six titles in 60 s: ${#titles[@]} ink groups ($seen) in $(basename "$1")"
-    if [ "${VELMO_RUNNING:-0}" = 1 ] && ! kill -0 "$VELMO_PID" 2>/dev/null; then fail "Velmo ended before its menu bar was drawn"; fi
-    before=$seen
-    sleep 0.1
-    grab_screen "$1"
-  done
+  titles=()
+  local before=""
+  wait_for "six menu titles, the same in two shots in a row ($(basename "$1"))" same_six_titles "$1"
 }
-title_x() { local l r; read -r l r _ <<<"$(title_of "$1")"; echo $(((l + r) / 2)); }
-title_left() { local l; read -r l _ _ <<<"$(title_of "$1")"; echo "$l"; }
-title_of() { [ -n "${titles[$1]:-}" ] || fail "no menu title $1 (titles read: ${titles[*]:-none})"; echo "${titles[$1]}"; }
+same_six_titles() { # <png>: the titles read from a new shot, if the previous one had the same
+  if [ -n "$before" ]; then grab_screen "$1"; fi
+  mapfile -t titles < <(ink_groups "$1")
+  last_seen="${#titles[@]} ink groups (${titles[*]})"
+  if [ "${#titles[@]}" -eq 6 ] && [ "${titles[*]}" = "$before" ]; then return 0; fi
+  before="${titles[*]}"
+  [ -n "$before" ] || before=none
+  return 1
+}
+title_x() { title_read "$1"; local l r; read -r l r _ <<<"${titles[$1]}"; echo $(((l + r) / 2)); }
+title_left() { title_read "$1"; local l; read -r l _ _ <<<"${titles[$1]}"; echo "$l"; }
+title_read() { [ -n "${titles[$1]:-}" ] || fail "no menu title $1 (titles read: ${titles[*]:-none})"; }
 
 # Menu titles, left to right, and the height of one item row in an open menu.
 MENU_PROJECT=0 MENU_SYMBOL=1 MENU_IMAGE=2 MENU_VIEW=3 MENU_CANVAS=4 MENU_REPORT=5
@@ -215,7 +261,7 @@ choose_menu_item() {
   open_menu "$1"
   point_at_item "$1" "$x" $((29 + $2 * MENU_ITEM_HEIGHT))
   xdotool click 1
-  wait_for 30 "menu $1 to close after a click on its item $2" menu_shown "$1" closed
+  wait_for "menu $1 to close after a click on its item $2" menu_shown "$1" closed
 }
 
 # choose_submenu_item <title index> <item index> <x> [sub item index]: opens
@@ -230,20 +276,20 @@ choose_submenu_item() {
   xdotool mousemove $(($3 - 40)) "$y"; wait_frames
   point_at_item "$1" "$3" $((y + 1 + ${4:-0} * MENU_ITEM_HEIGHT))
   xdotool click 1
-  wait_for 30 "menu $1 to close after a click in the submenu of its item $2" menu_shown "$1" closed
+  wait_for "menu $1 to close after a click in the submenu of its item $2" menu_shown "$1" closed
 }
 
 # open_menu <title index>: clicks the title and waits until its menu is open
 open_menu() {
   xdotool mousemove "$(title_x "$1")" 8 click 1
-  wait_for 30 "menu $1 to open" menu_shown "$1" open
+  wait_for "menu $1 to open" menu_shown "$1" open
 }
 
 # point_at_item <title index> <x> <y>: moves onto the item row at (x, y) of an
 # open menu or submenu and waits until the row is highlighted
 point_at_item() {
   xdotool mousemove "$2" "$3"
-  wait_for 30 "the menu row at ($2, $3) to light up (menu $1)" item_highlighted "$2" "$3"
+  wait_for "the menu row at ($2, $3) to light up (menu $1)" item_highlighted "$2" "$3"
 }
 
 # menu_shown <title index> <open|closed>: whether the title's cell is
@@ -274,8 +320,8 @@ close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
 # frames (default 2: the second began after the call), so the input sent
 # before has been through its event loop and the hover follows the cursor
 wait_frames() {
-  "$VELMO_TEST_DIR/velmo_xframes" "$VELMO_WINDOW" "${1:-2}" 60 ||
-    fail "Velmo's window drew no ${1:-2} frames in 60 s"
+  "$VELMO_TEST_DIR/velmo_xframes" "$VELMO_WINDOW" "${1:-2}" "$VELMO_WAIT" ||
+    fail "Velmo's window drew no ${1:-2} frames in $VELMO_WAIT s"
 }
 
 # hover_at <x> <y>: the cursor there, coming from 40 pixels aside so the move is
@@ -284,6 +330,9 @@ hover_at() {
   xdotool mousemove $(($1 > 40 ? $1 - 40 : $1 + 40)) $(($2 > 40 ? $2 - 40 : $2 + 40)); wait_frames
   xdotool mousemove "$1" "$2"; wait_frames
 }
+
+# click_at <x> <y>: a click once a frame has seen the cursor there
+click_at() { hover_at "$1" "$2"; xdotool click 1; wait_frames; }
 
 # drag_by <x> <y> <dx> <dy>: the left button pressed over (x, y), coming from
 # elsewhere so the hover there is seen first, moved in six steps by (dx, dy)
@@ -298,15 +347,8 @@ drag_by() {
   xdotool mouseup 1; wait_frames
 }
 
-# wait_file <path> [tenths]: waits until the file exists and is not empty
-# (default 30 s)
-wait_file() {
-  for _ in $(seq "${2:-300}"); do
-    [ -s "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# wait_file <path> <what>: waits until the file exists and is not empty
+wait_file() { wait_for "$2 ($1)" test -s "$1"; }
 
 # start_on_example [answer ...]: Velmo on a copy of the example project
 # ($out/examples), opened through "プロジェクト" → "読込"; the answers are left
@@ -316,24 +358,25 @@ start_on_example() {
   printf '%s\n' "$out/examples/example.xml" "$@" >"$out/answers"
   VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
   wait_window
-  shot start 1
+  screen start
   read_titles "$out/start.png"
   choose_menu_item $MENU_PROJECT 1
+  wait_change opened "$out/start.png" 1000x800+200+120 20000 # the project's canvas
   still_shot opened
 }
 
 # --- Property dialogs -------------------------------------------------------
-# dialog_shown <yes|no> <name>: polls until a property dialog right of the
+# dialog_shown <yes|no> <name>: waits until a property dialog right of the
 # toolbar is shown (yes) or gone (no), the last look kept as $out/<name>.png
 dialog_shown() {
-  local want=$1 name=$2 now
-  for _ in $(seq 50); do
-    grab_screen "$out/$name.png"
-    now=no; [ "$(pixel "$out/$name.png" 300 60)" != 646464 ] && now=yes
-    [ "$now" = "$want" ] && return 0
-    sleep 0.2
-  done
-  fail "$name: the dialog is not $([ "$want" = yes ] && echo shown || echo hidden)"
+  local what="the property dialog hidden"
+  [ "$1" = no ] || what="a property dialog shown right of the toolbar"
+  wait_shot "$2" "$what" dialog_is "$1" "$2"
+}
+dialog_is() { # <yes|no> <name>
+  local now=no
+  [ "$(pixel "$out/$2.png" 300 60)" = 646464 ] || now=yes
+  [ "$now" = "$1" ]
 }
 
 # dialog_stays_when_dragged: drags a shown property dialog by its title bar;

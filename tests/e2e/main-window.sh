@@ -43,7 +43,7 @@ added=$(changed_pixels "$out/start.png" "$out/canvas.png" $view)
 # Display mode "target" (314): the button shows pressed.
 xdotool mousemove 62 276 click 1
 mode_pressed() { screen target; [ "$(colour_pixels "$out/target.png" 36x36+44+258 '#ffd84a')" -ge 100 ]; }
-wait_for 30 "button 314 shown pressed" mode_pressed
+wait_for "button 314 shown pressed" mode_pressed
 still_shot target
 
 # 表示 → デバッグ → ログ
@@ -63,7 +63,7 @@ log_pane_line() {
     [ "$(convert "$out/log.png" -crop 640x40+640+512 +repage -colorspace gray -threshold 30% -negate \
          -format "%[fx:round(mean*w*h)]" info:)" -ge 40 ]
 }
-wait_for 30 "the log pane at the lower right with a captured line" log_pane_line
+wait_for "the log pane at the lower right with a captured line" log_pane_line
 size_line="canvas_size(100,100)"
 if grep -qF "$size_line" "$out/log"; then fail "the logged line went to the console, not the pane"; fi
 
@@ -75,7 +75,7 @@ choose_submenu_item $MENU_VIEW 1 "$(($(title_left $MENU_VIEW) + 116))"
 wait_pixel nopane 1250 1000 646464
 hover_at "$cx" "$cy"
 xdotool click 1
-wait_for 30 "the press's line on the console once the pane is closed" grep -qF "$size_line" "$out/log"
+wait_for "the press's line on the console once the pane is closed" grep -qF "$size_line" "$out/log"
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

@@ -13,7 +13,7 @@ drag() {
   (cd "$VELMO_RUN_DIR" && exec "$VELMO_TEST_DIR/velmo_marker_drag_program" "$kind") >"$log" 2>&1 &
   VELMO_PID=$! VELMO_LOG_FILE=$log
   wait_window
-  wait_for 60 "the $kind's start position" grep -q "^START" "$log"
+  wait_for "the $kind's start position" grep -q "^START" "$log"
   local x y ex ey
   read -r _ x y < <(grep "^START" "$log") || fail "$kind: no start position: $(cat "$log")"
   drag_by "$x" "$y" "$dx" "$dy"

@@ -10,33 +10,19 @@ background=646464
 
 start_velmo "$out/log"
 wait_window
-for _ in $(seq 50); do
-  import -window root "$out/start.png"
-  read_titles "$out/start.png"
-  [ "${#titles[@]}" -eq 6 ] && break
-  sleep 0.2
-done
-[ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
+screen start
+read_titles "$out/start.png"
 
 choose_menu_item $MENU_CANVAS 0 # 追加: one canvas of 100 x 100 in the middle
-sleep 0.4
-xdotool mousemove 22 156 click 1  # edit type: canvas
-sleep 0.4
-xdotool mousemove 102 216 click 1 # property tool
-sleep 0.4
-xdotool mousemove 690 510; sleep 0.3
-xdotool mousemove 700 520; sleep 0.5 # the canvas under the cursor has the tool's focus
-import -window root "$out/before.png"
+wait_pixel canvas 716 540 ffffff  # the square canvas drawn
+click_at 22 156                   # edit type: canvas
+click_at 102 216                  # property tool
+hover_at 700 520                  # the canvas under the cursor has the tool's focus
+screen before
 [ "$(pixel "$out/before.png" 716 540)" = "ffffff" ] || fail "no canvas under the cursor"
 
 xdotool mousemove "$(title_x $MENU_REPORT)" 8 click 1
-menu="150x30+$(title_left $MENU_REPORT)+20"
-for _ in $(seq 50); do
-  import -window root "$out/after.png"
-  [ "$(changed_pixels "$out/before.png" "$out/after.png" "$menu")" -gt 200 ] && break
-  sleep 0.1
-done
-[ "$(changed_pixels "$out/before.png" "$out/after.png" "$menu")" -gt 200 ] || fail "the report menu did not open"
+wait_change after "$out/before.png" "150x30+$(title_left $MENU_REPORT)+20" 201 # the report menu open
 grep -q "canvas_size(" "$out/log" && fail "the click on the menu title reached the property tool"
 [ "$(pixel "$out/after.png" 130 60)" = "$background" ] || fail "a dialog opened right of the toolbar"
 

@@ -9,7 +9,7 @@ trap 'rm -rf "$out"' EXIT
 (cd "$VELMO_RUN_DIR" && exec "$VELMO_TEST_DIR/velmo_move_drag_program") >"$out/log" 2>&1 &
 VELMO_PID=$! VELMO_LOG_FILE=$out/log
 wait_window
-wait_for 60 "the start position" grep -q "^START" "$out/log"
+wait_for "the start position" grep -q "^START" "$out/log"
 read -r _ x y < <(grep "^START" "$out/log") || fail "no start position: $(cat "$out/log")"
 
 dx=120; dy=-60

@@ -28,6 +28,18 @@ marker_at() {
   convert "$out/$2.png" -crop "24x20+$(($(screen_x "$1") - 20))+$((marker_y - 6))" +repage \
     -fuzz 3% -fill white -opaque '#00ff00' -fill black +opaque white -format "%[fx:round(mean*w*h)]" info:
 }
+# marker_moved <shot> <image x> <x...>: the marker shows at the first image x
+# and at none of the others
+marker_moved() {
+  local shot=$1 x
+  shift
+  last_seen="$(marker_at "$1" "$shot") pixels at image x $1"
+  [ "$(marker_at "$1" "$shot")" -ge 40 ] || return 1
+  for x in "${@:2}"; do
+    last_seen="$last_seen, $(marker_at "$x" "$shot") at $x"
+    [ "$(marker_at "$x" "$shot")" -lt 5 ] || return 1
+  done
+}
 # saved_station_x <file>: the image x of the "Station" marker in a saved
 # project (positions are kept in canvas units: x / 800 - 0.5)
 saved_station_x() {
@@ -38,16 +50,14 @@ saved_station_x() {
 # saved_as <file> <what>: 別名で保存 answered with that file, waited for
 saved_as() {
   choose_menu_item $MENU_PROJECT 3
-  wait_file "$1" || fail "nothing saved at $1 $2: $(cat "$out/log")"
+  wait_file "$1" "the project saved $2"
 }
 
 start_on_example "$out/applied.xml" "$out/closed.xml"
 xdotool mousemove 22 116 click 1    # edit type: point marker (900)
 xdotool mousemove 102 216 click 1   # property tool (907)
 xdotool mousemove 640 1000
-still_shot markers
-[ "$(marker_at 447 markers)" -ge 40 ] || fail "no marker at image x 447 ($(marker_at 447 markers) pixels)"
-[ "$(marker_at 500 markers)" -lt 5 ] || fail "a marker at image x 500 already"
+wait_shot markers "the marker at image x 447, none at 500" marker_moved markers 447 500
 
 # Apply: moved, the dialog stays.
 open_dialog 447 open1
@@ -55,9 +65,7 @@ dialog_stays_when_dragged
 type_x 500
 xdotool mousemove 268 145 click 1
 xdotool mousemove 640 1000
-still_shot applied
-[ "$(marker_at 500 applied)" -ge 40 ] || fail "Apply did not bring the marker to image x 500"
-[ "$(marker_at 447 applied)" -lt 5 ] || fail "Apply left the marker at image x 447"
+wait_shot applied "Apply to bring the marker from image x 447 to 500" marker_moved applied 500 447
 dialog_shown yes applied-dialog
 
 # Apply-and-close: moved, hidden, and saved so.
@@ -65,9 +73,7 @@ type_x 540
 xdotool mousemove 379 145 click 1
 dialog_shown no closed1
 xdotool mousemove 640 1000
-still_shot applied2
-[ "$(marker_at 540 applied2)" -ge 40 ] || fail "Apply-and-close did not bring the marker to image x 540"
-[ "$(marker_at 500 applied2)" -lt 5 ] || fail "Apply-and-close left the marker at image x 500"
+wait_shot applied2 "Apply-and-close to bring the marker from image x 500 to 540" marker_moved applied2 540 500
 saved_as "$out/applied.xml" "after Apply-and-close"
 [ "$(saved_station_x "$out/applied.xml")" = 540 ] ||
   fail "the saved marker is at image x \"$(saved_station_x "$out/applied.xml")\", not 540"
@@ -91,8 +97,8 @@ xdotool mousemove 22 156 click 1    # edit type: canvas (505)
 dialog_shown no switched
 xdotool mousemove 22 116 click 1    # back to the point markers, to see them
 xdotool mousemove 640 1000
-still_shot after
-[ "$(marker_at 540 after)" -ge 40 ] && [ "$(marker_at 600 after)" -lt 5 ] || fail "the edit-type change applied the dialog"
+wait_shot after "the marker still at image x 540, none at 600 (the edit-type change must not apply the dialog)" \
+  marker_moved after 540 600
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

@@ -13,20 +13,14 @@ printf '%s\n' "$out/examples/example.xml" >"$out/answers"
 
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
-shot start 1
-[ "$(xdotool getwindowname "$VELMO_WINDOW")" = Velmo ] || fail "window title \"$(xdotool getwindowname "$VELMO_WINDOW")\""
+wait_for "the window titled \"Velmo\"" title_is Velmo
+screen start
 read_titles "$out/start.png"
 choose_menu_item $MENU_PROJECT 1
 still_shot opened
-for _ in $(seq 50); do
-  [ "$(xdotool getwindowname "$VELMO_WINDOW")" = "Velmo - example.xml" ] && break
-  sleep 0.1
-done
-[ "$(xdotool getwindowname "$VELMO_WINDOW")" = "Velmo - example.xml" ] ||
-  fail "window title after opening: \"$(xdotool getwindowname "$VELMO_WINDOW")\""
+wait_for "the window titled \"Velmo - example.xml\" once the project is open" title_is "Velmo - example.xml"
 xdotool mousemove 62 76 click 1 # edit type "origin" (501)
 xdotool mousemove 640 1000      # away from the canvas and the toolbar
-still_shot list 1280x300+0+200
 
 # white_mask <geometry>: the area with text-white pixels white, the rest black
 white_mask() {
@@ -48,18 +42,29 @@ first_column() {
     awk -F'[,:() ]+' -v left="$left" 'NR > 1 && $4 > 0 && !done { print $1 + left; done = 1 }'
 }
 
-# The list's first rows stand above the canvas card, over the bare view: the
-# names' left edge is the leftmost ink there (below the "Size:" title).
-read -r title < <(bands 400x60+880+190)
-[ -n "$title" ] || fail "no title over the canvas"
-names=$(first_column "380x24+900+$((title + 14))")
-[ -n "$names" ] || fail "no point list under the title at y $title"
-mapfile -t name_rows < <(bands "12x240+$names+$((title + 12))")
-mapfile -t value_rows < <(bands "90x240+1185+$((title + 12))")
-# The names' strip crosses the canvas's top edge too: every value row must
-# find a name row at its height, not the other way round.
-[ "${#name_rows[@]}" -ge 10 ] || fail "${#name_rows[@]} name rows, not 10: ${name_rows[*]}"
-[ "${#value_rows[@]}" -eq 10 ] || fail "${#value_rows[@]} value rows, not 10: ${value_rows[*]}"
+# list_shown: on a new shot $out/list.png, the list's title over the canvas,
+# the names' left edge (the leftmost ink below the "Size:" title, where the
+# list's first rows stand over the bare view) and the rows of the names and of
+# the values, ten of each
+list_shown() {
+  local tops
+  title="" names="" name_rows=() value_rows=()
+  still_shot list 1280x300+0+200
+  mapfile -t tops < <(bands 400x60+880+190)
+  title=${tops[0]:-}
+  last_seen="no title over the canvas"
+  [ -n "$title" ] || return 1
+  names=$(first_column "380x24+900+$((title + 14))")
+  last_seen="no point list under the title at y $title"
+  [ -n "$names" ] || return 1
+  mapfile -t name_rows < <(bands "12x240+$names+$((title + 12))")
+  mapfile -t value_rows < <(bands "90x240+1185+$((title + 12))")
+  # The names' strip crosses the canvas's top edge too: every value row must
+  # find a name row at its height, not the other way round.
+  last_seen="${#name_rows[@]} name rows (${name_rows[*]}), ${#value_rows[@]} value rows (${value_rows[*]})"
+  [ "${#name_rows[@]}" -ge 10 ] && [ "${#value_rows[@]}" -eq 10 ]
+}
+wait_for "the point list, 10 names and 10 rows of values" list_shown
 for i in "${!value_rows[@]}"; do
   found=0
   for y in "${name_rows[@]}"; do close_enough "$y" "${value_rows[$i]}" && found=1; done

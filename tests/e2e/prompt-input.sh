@@ -35,13 +35,10 @@ wait_change pane "$out/before.png" 600x400+660+560 10000
 open_menu $MENU_PROJECT
 point_at_item $MENU_PROJECT "$(title_x $MENU_PROJECT)" $((29 + MENU_ITEM_HEIGHT))
 xdotool click 1
-wait_file "$out/asked" 100 || fail "the prompt did not ask: $(cat "$out/log")"
-for _ in $(seq 50); do grep -q "file prompt waiting" "$out/log" && break; sleep 0.1; done
-grep -q "file prompt waiting: open Project File (\*.xml); answer it in its dialog or, with none, on the terminal" \
-  "$out/log" || fail "the terminal is not told where the question waits: $(cat "$out/log")"
-import -window root "$out/waiting.png"
-[ "$(changed_pixels "$out/pane.png" "$out/waiting.png" "$pane_text")" -gt 300 ] ||
-  fail "the log pane does not show where the question waits"
+wait_file "$out/asked" "the prompt to ask (the fake dialog started)"
+wait_log "file prompt waiting: open Project File (*.xml); answer it in its dialog or, with none, on the terminal"
+# The pane's line is drawn in the last frame before the window waits.
+wait_change waiting "$out/pane.png" "$pane_text" 301 # the log pane says where the question waits
 [ "$(changed_pixels "$out/pane.png" "$out/waiting.png" "150x120+$(title_left $MENU_PROJECT)+18")" -le 20 ] ||
   fail "the menu that opened the prompt stays drawn while it waits"
 
@@ -57,8 +54,9 @@ xdotool key a Delete
 sleep 0.3
 : >"$out/release"
 dialog=$(cat "$out/asked")
-for _ in $(seq 100); do kill -0 "$dialog" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$dialog" 2>/dev/null && fail "the fake dialog did not end"
+dialog_ended() { ! kill -0 "$dialog" 2>/dev/null; }
+wait_for "the fake dialog to end" dialog_ended
+wait_log "file prompt answered: "
 still_shot after 1000x380+200+120
 
 report_menu="150x80+$(title_left $MENU_REPORT)+18"

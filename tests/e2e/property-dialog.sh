@@ -7,8 +7,6 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# click_at <x> <y>: a click once a frame has seen the cursor there
-click_at() { hover_at "$1" "$2"; xdotool click 1; wait_frames; }
 background=646464
 
 start_velmo "$out/log"
@@ -21,25 +19,22 @@ click_at 22 156                      # edit type: canvas
 click_at 102 216                     # property tool
 click_at 700 520                     # on the canvas
 # The dialog window sits right of the toolbar (its right edge is x = 124), at its top.
-dialog_shown() { screen open; [ "$(pixel "$out/open.png" 300 60)" != "$background" ]; }
-wait_for 30 "a dialog right of the toolbar" dialog_shown
+dialog_shown yes open
 [ "$(pixel "$out/open.png" 130 60)" != "$background" ] || fail "the dialog does not start at the toolbar's edge"
 [ "$(pixel "$out/open.png" 716 540)" = "ffffff" ] || fail "no square canvas under the cursor"
-grep -q "canvas_size(100,100)" "$out/log" || fail "the dialog did not read the canvas: $(cat "$out/log")"
+wait_log "canvas_size(100,100)" # the dialog read the canvas
 
 click_at 330 112                     # width field
 xdotool key ctrl+a
 xdotool type --delay 50 640; wait_frames
 click_at 378 171                     # Apply and close
-wait_pixel applied 300 60 "$background" # the dialog hidden
-still_shot applied
-[ "$(pixel "$out/applied.png" 300 60)" = "$background" ] || fail "the dialog is still shown"
+dialog_shown no applied
 # 640 x 100 pixels: the canvas is now a wide strip, no longer reaching down to y = 540.
-[ "$(pixel "$out/applied.png" 716 540)" = "$background" ] || fail "the canvas kept its square shape"
+wait_pixel applied 716 540 "$background"
 
 # Open again: the dialog reads the new size.
 click_at 700 520
-wait_for 30 "the dialog reading the new size" grep -q "canvas_size(640,100)" "$out/log"
+wait_log "canvas_size(640,100)" # the dialog read the new size
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT"
 grep -q "canvas_size(640,100)" "$out/log" || fail "the canvas was not resized: $(grep -v 'Loaded texture' "$out/log")"

@@ -19,28 +19,18 @@ prompted=("it is a directory" "it is a FIFO" "it is a loop of symbolic links" "t
 printf '%s\n' "${paths[@]}" >"$out/answers"
 export VELMO_PATHPICKER_SCRIPT="$out/answers"
 
-count() { grep -cF -- "$1" "$out/log" || true; }
-wait_count() { # <text> <count>
-  for _ in $(seq 100); do
-    [ "$(count "$1")" -ge "$2" ] && return 0
-    kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended: $(cat "$out/log")"
-    sleep 0.1
-  done
-  fail "no line '$1' (x$2) in: $(cat "$out/log")"
-}
-
 start_velmo "$out/log" "${paths[@]}"
 wait_window
 for i in "${!paths[@]}"; do
-  wait_count "RES FAILED: \"${paths[$i]}\": ${reasons[$i]}" 1
+  wait_log "RES FAILED: \"${paths[$i]}\": ${reasons[$i]}"
 done
 still_shot before 1280x40+0+0
 read_titles "$out/before.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 for i in "${!paths[@]}"; do
-  said=$(count "${prompted[$i]}")
+  said=$(log_count "${prompted[$i]}")
   choose_menu_item $MENU_IMAGE 0 # 読込
-  wait_count "${prompted[$i]}" $((said + 1))
+  wait_log "${prompted[$i]}" $((said + 1))
 done
 grep -q "RES LOADED" "$out/log" && fail "a refused path was loaded: $(cat "$out/log")"
 

@@ -16,7 +16,7 @@ bright_pixels() { convert "$1" -crop "$2" +repage -threshold 60% -format "%[fx:r
 
 # The frame-rate text shows once the first frames are drawn.
 frame_rate_shown() { screen shot; [ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ]; }
-wait_for 60 "the frame-rate text at the lower left" frame_rate_shown
+wait_for "the frame-rate text at the lower left" frame_rate_shown
 [ "$(pixel "$out/shot.png" 640 300)" = "646464" ] || fail "background is $(pixel "$out/shot.png" 640 300)"
 [ "$(bright_pixels "$out/shot.png" 100x24+0+1000)" -gt 20 ] || fail "no frame-rate text at the lower left"
 [ "$(bright_pixels "$out/shot.png" 100x24+0+900)" -eq 0 ] || fail "unexpected bright pixels above the frame-rate text"

@@ -2,7 +2,8 @@
 // the camera with real input under Xvfb. Mouse and key input is republished on
 // the named input signals, as the tool state machine does for input no tool
 // takes. Prints "READY" once the camera has settled on the quad; ends on a
-// window close request, or after two minutes.
+// window close request, or after twenty minutes (an X test's time limit: a
+// loaded machine may take minutes over the test's steps).
 
 #include "app/SignalManager.h"
 #include "canvas/CanvasManager.h"
@@ -136,7 +137,7 @@ int main()
     int still = 0;
     while (device->run()) {
         const irr::u32 running = device->getTimer()->getRealTime() - start;
-        if (running > 120000)
+        if (running > 20u * 60u * 1000u)
             break;
         driver->beginScene(true, true, irr::video::SColor(0xff646464));
         scene->drawAll();
