@@ -708,6 +708,7 @@ TEST_F(ResourceManagerTest, EveryNameGivenOpensTheFileTheSystemMeans)
         writeImage(std::string(folder) + "/i.png");
         writeFile(std::string(folder) + "/s.txt", "s\n");
     }
+    writeFile("a/b.xml", "project");
     writeFile("a\\b.xml", "project");
     writeImage("a\\i.png");
     writeFile("a\\s.txt", "s\n");
@@ -785,7 +786,10 @@ TEST_F(ResourceManagerTest, EveryNameGivenWritesTheFileTheSystemMeans)
         answer({(dir_ / c.answer).string()});
         const auto lines = logged("RES", [&] { (manager.*c.action)(); });
         const Files after = tree(dir_);
-        ASSERT_EQ(after.count(c.written), 1u) << c.name << ": " << (lines.empty() ? "" : wideToNarrow(lines.back()));
+        if (after.count(c.written) != 1) {
+            ADD_FAILURE() << c.name << ": not written; " << (lines.empty() ? "" : wideToNarrow(lines.back()));
+            continue;
+        }
         EXPECT_FALSE(after.at(c.written).empty()) << c.name;
         expected[c.written] = after.at(c.written);
         EXPECT_EQ(after, expected) << c.name << ": another file changed";
