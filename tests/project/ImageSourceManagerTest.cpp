@@ -195,6 +195,9 @@ TEST_F(ImageSourceManagerTest, RelativePathsAreTakenUnderTheBaseWhateverTheCurre
     const fs::path inA = writeImage("work/A/scan.png");
     for (const char* decoy : {"start/here/imgs/scan.png", "start/A/scan.png", "start/here/only-here.png"})
         writeImage(decoy);
+    // P/lnk leads to A/sub: the system reads lnk/../scan.png as A/scan.png.
+    fs::create_directories(dir_ / "work" / "A" / "sub");
+    fs::create_directory_symlink("../A/sub", dir_ / "work" / "P" / "lnk");
     const std::wstring base = wide(dir_ / "work" / "P");
     const fs::path start = fs::current_path();
     fs::current_path(dir_ / "start" / "here");
@@ -206,6 +209,7 @@ TEST_F(ImageSourceManagerTest, RelativePathsAreTakenUnderTheBaseWhateverTheCurre
     const Case cases[] = {
         {L"imgs/scan.png", inImgs},   {L"./imgs/scan.png", inImgs}, {L"imgs/../imgs/scan.png", inImgs},
         {L"../A/scan.png", inA},      {L"./../A/scan.png", inA},    {wide(inA), inA},
+        {L"lnk/../scan.png", inA},
         {L"only-here.png", fs::path()}, {L"./only-here.png", fs::path()},
     };
     std::vector<std::string> lines;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -34,6 +35,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -763,6 +765,7 @@ TEST_F(ResourceManagerTest, EveryNameGivenOpensTheFileTheSystemMeans)
         writeImage(std::string(folder) + "/i.png");
         writeFile(std::string(folder) + "/s.txt", "s\n");
     }
+    writeFile("a/b.xml", "project");
     writeFile("a\\b.xml", "project");
     writeImage("a\\i.png");
     writeFile("a\\s.txt", "s\n");
@@ -840,7 +843,10 @@ TEST_F(ResourceManagerTest, EveryNameGivenWritesTheFileTheSystemMeans)
         answer({(dir_ / c.answer).string()});
         const auto lines = logged("RES", [&] { (manager.*c.action)(); });
         const Files after = tree(dir_);
-        ASSERT_EQ(after.count(c.written), 1u) << c.name << ": " << (lines.empty() ? "" : wideToNarrow(lines.back()));
+        if (after.count(c.written) != 1) {
+            ADD_FAILURE() << c.name << ": not written; " << (lines.empty() ? "" : wideToNarrow(lines.back()));
+            continue;
+        }
         EXPECT_FALSE(after.at(c.written).empty()) << c.name;
         expected[c.written] = after.at(c.written);
         EXPECT_EQ(after, expected) << c.name << ": another file changed";
@@ -851,27 +857,74 @@ TEST_F(ResourceManagerTest, EveryNameGivenWritesTheFileTheSystemMeans)
     }
 }
 
+namespace {
+
+//! What check() returns, run in a child process as another user (nobody
+//! where the test runs as root, who may enter and read anything), or "the
+//! child failed".
+std::string asAnotherUser(const std::function<std::string()>& check)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        const std::string result = check();
+        const bool written = ::write(channel[1], result.data(), result.size()) == ssize_t(result.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "the child failed: " + std::to_string(status);
+}
+
+} // namespace
+
 TEST_F(ResourceManagerTest, AStartupProjectThatCannotBeOpenedTellsTheWindow)
 {
     fs::create_directories(dir_ / "folder.xml");
+    fs::create_directories(dir_ / "closed");
+    fs::permissions(dir_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(dir_ / "closed", fs::perms::owner_all);
+    writeFile("closed/p.xml", "");
+    const fs::path secret = writeFile("secret.xml", "<not for others");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
     struct Case {
         const char* name;
         std::string argument;
         std::string said;
+        bool otherUser; // the file is root's: tried as another user
     };
     const Case cases[] = {
-        {"missing", (dir_ / "gone.xml").string(), "there is no such file"},
-        {"in a missing folder", (dir_ / "none" / "p.xml").string(), "there is no such file"},
-        {"a folder", (dir_ / "folder.xml").string(), "it is a directory"},
+        {"missing", (dir_ / "gone.xml").string(), ": there is no such file", false},
+        {"in a missing folder", (dir_ / "none" / "p.xml").string(), ": there is no such file", false},
+        {"a folder", (dir_ / "folder.xml").string(), ": it is a directory", false},
+        {"in a folder this user may not enter", (dir_ / "closed" / "p.xml").string(), ": Permission denied", true},
+        {"a file this user may not read", secret.string(), " cannot be read", true},
     };
     for (const Case& c : cases) {
-        manager_->setStartupFiles({narrowToWide(c.argument)});
-        std::vector<std::wstring> lines;
-        const auto told = noticedLines([&] { lines = logged("RES", [this] { manager_->openStartupFiles(); }); });
-        EXPECT_EQ(setting(L"project.path"), L"") << c.name;
-        ASSERT_EQ(lines.size(), 1u) << c.name;
-        EXPECT_EQ(told, lines) << c.name << ": the window is not told";
-        EXPECT_NE(lines[0].find(narrowToWide("OPEN FAILED: \"" + c.argument + "\": " + c.said)), std::wstring::npos)
-            << c.name << ": " << wideToNarrow(lines[0]);
+        // "" when the project stayed unopened and the window was told why.
+        const auto check = [&c]() -> std::string {
+            ResourceManagerImpl manager(std::make_shared<FlashySerializer>());
+            manager.setStartupFiles({narrowToWide(c.argument)});
+            std::vector<std::wstring> lines;
+            const auto told = noticedLines([&] { lines = logged("RES", [&] { manager.openStartupFiles(); }); });
+            if (!setting(L"project.path").empty())
+                return "the project is current";
+            if (lines.size() != 1 || lines[0].find(narrowToWide("OPEN FAILED: \"" + c.argument + "\"" + c.said)) ==
+                                         std::wstring::npos)
+                return "said " + std::to_string(lines.size()) + " lines: " + (lines.empty() ? "" : wideToNarrow(lines[0]));
+            return told == lines ? std::string() : "the window is not told";
+        };
+        EXPECT_EQ(c.otherUser ? asAnotherUser(check) : check(), "") << c.name;
     }
 }
