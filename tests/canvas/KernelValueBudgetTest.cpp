@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -144,4 +145,59 @@ TEST(KernelValueBudget, CachesShareTheProcessBudgetByDefault)
     }
     EXPECT_EQ(shared.used(), before);
     EXPECT_EQ(shared.bound(), KernelValueBudget::sharedBytes);
+}
+
+TEST(KernelValueBudget, TheMorphsOfAllCanvasesKeepAtMost128MiB)
+{
+    // The bound Velmo promises, on the budget every morph uses. Each cache
+    // keeps as much as one may, as a canvas's morph of many points does; two
+    // more caches than the bound holds are used in turn, then two of them again.
+    constexpr std::size_t promised = std::size_t{128} << 20;
+    constexpr std::size_t canvasAnchors = 256;
+    constexpr std::size_t canvasPoints = KernelValueCache::maxBytes / sizeof(double) / canvasAnchors;
+    constexpr std::size_t canvasBytes = canvasAnchors * canvasPoints * sizeof(double);
+    constexpr std::size_t fitting = promised / canvasBytes;
+    static_assert(fitting >= 3, "the test needs room for a few canvases");
+
+    std::vector<MorphAnchor> anchors;
+    for (std::size_t a = 0; a < canvasAnchors; ++a) {
+        const double t = static_cast<double>(a);
+        anchors.push_back({0.4 * std::cos(1.7 * t), 0.35 * std::sin(2.3 * t), 0.0, 0.0, 0.01, -0.02});
+    }
+    std::vector<double> xs(canvasPoints), ys(canvasPoints);
+    for (std::size_t v = 0; v < canvasPoints; ++v) {
+        xs[v] = -0.5 + static_cast<double>(v % 128) / 128.0;
+        ys[v] = -0.5 + static_cast<double>(v / 128) / 128.0;
+    }
+
+    ASSERT_EQ(KernelValueBudget::shared().used(), 0u) << "no other cache may hold values";
+    const std::size_t canvasCount = fitting + 2;
+    std::vector<KernelValueCache> canvases(canvasCount); // on the shared budget
+    std::vector<std::size_t> uses;
+    for (std::size_t c = 0; c < canvasCount; ++c)
+        uses.push_back(c);
+    // The oldest one keeping values, used again, stays; then the first one's
+    // values push out those used longest ago.
+    const std::size_t oldestHeld = canvasCount - fitting;
+    uses.push_back(oldestHeld);
+    uses.push_back(0);
+
+    std::vector<std::size_t> order; // least recently used first
+    for (std::size_t c : uses) {
+        std::vector<double> gotX = xs, gotY = ys;
+        canvases[c].evaluate(anchors.data(), anchors.size(), affine, gotX.data(), gotY.data(), canvasPoints);
+        order.erase(std::remove(order.begin(), order.end(), c), order.end());
+        order.push_back(c);
+        std::string expected, holding;
+        for (std::size_t i = order.size() > fitting ? order.size() - fitting : 0; i < order.size(); ++i)
+            expected += static_cast<char>('a' + order[i]);
+        std::sort(expected.begin(), expected.end());
+        for (std::size_t i = 0; i < canvases.size(); ++i)
+            if (canvases[i].holdsValues())
+                holding += static_cast<char>('a' + i);
+        const std::string at = std::string("after canvas ") + static_cast<char>('a' + c);
+        EXPECT_EQ(holding, expected) << at;
+        EXPECT_LE(holding.size() * canvasBytes, promised) << at;
+        EXPECT_LE(KernelValueBudget::shared().used(), promised) << at;
+    }
 }

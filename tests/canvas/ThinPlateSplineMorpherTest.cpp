@@ -623,15 +623,25 @@ TEST(ThinPlateSplineMorpher, LoadsOfFewerAndMorePointsFitAsAFreshMorpher)
     }
 }
 
+namespace {
+
+//! Factors the system of the origins of anchors.
+void factorOrigins(SplineSystem& system, const std::vector<MorphAnchor>& anchors)
+{
+    std::vector<double> xs, ys;
+    for (const MorphAnchor& a : anchors) {
+        xs.push_back(a.originX);
+        ys.push_back(a.originY);
+    }
+    ASSERT_TRUE(system.factor(xs, ys, 0.0)) << anchors.size() << " points";
+}
+
+} // namespace
+
 TEST(SplineSystem, KeepsItsStorageWhileThePointCountStaysAndGivesItBackWhenItFalls)
 {
     auto factor = [](SplineSystem& system, int count, unsigned seed) {
-        std::vector<double> xs, ys;
-        for (const MorphAnchor& a : randomAnchors(count, seed)) {
-            xs.push_back(a.originX);
-            ys.push_back(a.originY);
-        }
-        ASSERT_TRUE(system.factor(xs, ys, 0.0)) << count << " points";
+        factorOrigins(system, randomAnchors(count, seed));
     };
     SplineSystem system;
     factor(system, 400, 1);
@@ -646,6 +656,24 @@ TEST(SplineSystem, KeepsItsStorageWhileThePointCountStaysAndGivesItBackWhenItFal
     EXPECT_LT(system.matrixBytes(), held / 10);
     factor(system, 400, 3);
     EXPECT_EQ(system.matrixBytes(), held);
+}
+
+TEST(SplineSystem, PointsAddedOneByOneSeldomReallocateItsStorage)
+{
+    // As spawning points one at a time loads the morpher: 41 loads, of 100
+    // to 140 points. Storage sized only for each load's own points would be
+    // allocated anew every fourth point, 11 times.
+    const std::vector<MorphAnchor> anchors = randomAnchors(140, 21);
+    SplineSystem system;
+    std::size_t allocations = 0, bytes = 0;
+    for (std::size_t count = 100; count <= anchors.size(); ++count) {
+        factorOrigins(system, std::vector<MorphAnchor>(anchors.begin(), anchors.begin() + std::ptrdiff_t(count)));
+        if (system.matrixBytes() != bytes) {
+            ++allocations;
+            bytes = system.matrixBytes();
+        }
+    }
+    EXPECT_LE(allocations, 2u);
 }
 
 TEST(ThinPlateSplineMorpher, SingularOriginsStayRefusedWhileOnlyDestinationsMove)

@@ -1,6 +1,7 @@
 #include "project/ImageDecoder.h"
 
 #include "platform/NullDevice.h"
+#include "tests/project/JpegTestSupport.h"
 
 #include <IImage.h>
 #include <IReadFile.h>
@@ -369,6 +370,51 @@ TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
     expectSameAsEngine("JPEG", jpeg, jpeg, "x.jpg");
 }
 
+// Arithmetic coding changes how coefficients are stored, not what they are: each
+// file decodes to exactly the pixels of its Huffman-coded twin. Among them
+// files whose data stops long before their last block, as valid ones do
+// after a plain area (their coder leaves the trailing zero bytes out).
+TEST_F(ImageDecoderTest, ArithmeticCodedJpegsDecodeAsTheirHuffmanCodedTwins)
+{
+    using testjpegs::Coding;
+    using testjpegs::Picture;
+    Coding sequential, progressive, restarts, grey, progressiveGrey;
+    progressive.progressive = progressiveGrey.progressive = true;
+    restarts.restartRows = 2;
+    grey.grey = progressiveGrey.grey = true;
+    const Picture detailed;
+    const Picture overBlack{256, 512, 128, 0};
+    const Picture grey128{512, 512, 0, 128};
+    const Picture black{1024, 1024, 0, 0};
+    const struct {
+        const char* name;
+        Picture picture;
+        Coding coding;
+    } cases[] = {
+        {"sequential", detailed, sequential},
+        {"progressive", detailed, progressive},
+        {"with restart markers", detailed, restarts},
+        {"grey", detailed, grey},
+        {"grey, progressive", detailed, progressiveGrey},
+        {"three quarters black", overBlack, sequential},
+        {"three quarters black, progressive", overBlack, progressive},
+        // Its DC refinement scan is all zero bits: 768 bytes left out.
+        {"plain grey, progressive", grey128, progressive},
+        {"plain black, a million pixels", black, sequential},
+    };
+    for (const auto& c : cases) {
+        Coding huffman = c.coding;
+        huffman.arithmetic = false;
+        const testjpegs::Bytes arithmetic = testjpegs::writeJpeg(c.picture, c.coding);
+        const testjpegs::Bytes twin = testjpegs::writeJpeg(c.picture, huffman);
+        images::Image decoded, twinDecoded;
+        std::string why;
+        EXPECT_TRUE(images::decodeImage(arithmetic.data(), arithmetic.size(), decoded, why)) << c.name << ": " << why;
+        ASSERT_TRUE(images::decodeImage(twin.data(), twin.size(), twinDecoded, why)) << c.name << ": " << why;
+        EXPECT_TRUE(decoded.pixels == twinDecoded.pixels) << c.name;
+    }
+}
+
 namespace {
 
 // How a CMYK JPEG keeps its samples.
@@ -565,6 +611,22 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes jpeg = engineJpeg();
     const std::size_t sof = findMarker(jpeg, 0xC0), dqt = findMarker(jpeg, 0xDB), sos = findMarker(jpeg, 0xDA);
     ASSERT_TRUE(sof && dqt && sos);
+    // Arithmetic-coded JPEGs, whose data gives no sign of its end.
+    testjpegs::Coding arithmetic, layered, restarts, grey;
+    layered.progressive = true;
+    restarts.restartRows = 2;
+    grey.grey = true;
+    const Bytes coded = testjpegs::writeJpeg({}, arithmetic);
+    const Bytes progressive = testjpegs::writeJpeg({}, layered);
+    const Bytes restarted = testjpegs::writeJpeg({}, restarts);
+    const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
+    // The middle of its DC refinement scan, where cut data decodes cheaply.
+    std::size_t refinementMiddle = 0;
+    const std::vector<testjpegs::Scan> scans = testjpegs::scansOf(progressive);
+    for (std::size_t i = 0; i + 1 < scans.size(); ++i)
+        if (scans[i].spectralStart == 0 && scans[i].refinedBit != 0)
+            refinementMiddle = (scans[i].data + scans[i + 1].data) / 2;
+    ASSERT_NE(refinementMiddle, 0u);
     const Bytes png = pngOf(PNG_FORMAT_RGB, 7, 5);
 
     Bmp bigBmp = trueColourBmp(24);
@@ -606,6 +668,27 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         {"JPEG table length too short", with(jpeg, dqt + 2, {0x00, 0x01}), "JPEG data is damaged"},
         {"JPEG of 50000 x 50000", with(jpeg, sof + 5, {0xC3, 0x50, 0xC3, 0x50}), "too large (50000 x 50000"},
         {"JPEG with no width", with(jpeg, sof + 7, {0, 0}), "JPEG data is damaged"},
+        {"JPEG cut in its scan, with an end", testjpegs::cutWithEnd(jpeg, (sos + jpeg.size()) / 2),
+         "premature end of data segment"},
+        {"arithmetic JPEG cut in its scan, with an end", testjpegs::cutWithEnd(coded, coded.size() / 2),
+         "arithmetic-coded data ends early"},
+        {"arithmetic JPEG cut near its end, with an end", testjpegs::cutWithEnd(coded, coded.size() - 400),
+         "arithmetic-coded data ends early"},
+        {"grey arithmetic JPEG cut in its scan, with an end", testjpegs::cutWithEnd(greyCoded, greyCoded.size() / 2),
+         "arithmetic-coded data ends early"},
+        {"progressive arithmetic JPEG cut at half, with an end",
+         testjpegs::cutWithEnd(progressive, progressive.size() / 2), "arithmetic-coded data ends early"},
+        {"progressive arithmetic JPEG cut in its DC refinement, with an end",
+         testjpegs::cutWithEnd(progressive, refinementMiddle),
+         "arithmetic-coded data ends early, before its last scan"},
+        {"arithmetic JPEG with restart markers cut, with an end",
+         testjpegs::cutWithEnd(restarted, restarted.size() / 2), "JPEG data is damaged"},
+        {"arithmetic JPEG without its end", cut(coded, coded.size() - 2), "JPEG data is damaged"},
+        // Its data runs out at once. (libjpeg sets the memory of all its
+        // coefficients aside, which the capped test of huge images forbids.)
+        {"progressive arithmetic JPEG of 18000 x 18000 with the scans of a 48 x 32 one",
+         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 18000, 18000),
+         "arithmetic-coded data ends early, at row 0 of 18000"},
         {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
         {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
         {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
@@ -727,6 +810,8 @@ TEST_F(ImageDecoderTest, HugeImagesWithLittleDataAreRefusedBeforeTheirPixelsAreA
     const std::size_t sof = findMarker(jpeg, 0xC0);
     ASSERT_TRUE(sof);
     const std::uint8_t hi = kSide >> 8, lo = kSide & 0xFF;
+    const Bytes plainJpeg = testjpegs::writeJpeg({16, 16, 0, 0}, {});
+    const Bytes plainRows = testjpegs::writeJpeg({kSide, 16, 0, 0}, {});
 
     const struct {
         const char* name;
@@ -740,6 +825,15 @@ TEST_F(ImageDecoderTest, HugeImagesWithLittleDataAreRefusedBeforeTheirPixelsAreA
         {"interlaced PNG cut in its first pass", writtenPng(kSide, kSide, true, 40),
          "PNG data is damaged (the file ends early)"},
         {"JPEG with the scan of a 33 x 17 one", with(jpeg, sof + 5, {hi, lo, hi, lo}), "JPEG data is damaged"},
+        // Data running out at once: the rest could only be a plain image. A
+        // wide one's first rows end as a valid plain image's do, needing few
+        // zeros after.
+        {"arithmetic JPEG with the scan of a plain 16 x 16 one",
+         testjpegs::withFrameSize(plainJpeg, std::uint16_t(kSide), std::uint16_t(kSide)),
+         "arithmetic-coded data ends early, at row 0 of 18000"},
+        {"arithmetic JPEG with the rows of a plain 18000 x 16 one",
+         testjpegs::withFrameSize(plainRows, std::uint16_t(kSide), std::uint16_t(kSide)),
+         "arithmetic-coded data ends early, at row 0 of 18000"},
     };
     const std::size_t declared = std::size_t(kSide) * kSide * 3;
     for (const auto& c : cases) {

@@ -1,0 +1,115 @@
+#include "tests/project/JpegTestSupport.h"
+
+#include <cstdio> // before jpeglib.h
+#include <cstdlib>
+#include <jpeglib.h>
+
+namespace testjpegs {
+namespace {
+
+std::uint32_t hash(std::uint32_t v)
+{
+    v ^= v >> 16;
+    v *= 0x7feb352dU;
+    v ^= v >> 15;
+    v *= 0x846ca68bU;
+    return v ^ v >> 16;
+}
+
+// One row of the picture, R, G, B.
+void pictureRow(const Picture& picture, unsigned y, std::vector<JSAMPLE>& row)
+{
+    for (unsigned x = 0; x < picture.width; ++x) {
+        JSAMPLE* pixel = &row[x * 3];
+        if (y >= picture.detailedRows) {
+            pixel[0] = pixel[1] = pixel[2] = picture.plainLevel;
+            continue;
+        }
+        const bool street = x % 37 < 5 || y % 29 < 4 || (x + 2 * y) % 97 < 3;
+        const std::uint32_t block = hash(x / 37 * 131 + y / 29);
+        const std::uint32_t grain = hash(y * 65536 + x) % 24;
+        for (int c = 0; c < 3; ++c) {
+            const unsigned base = street ? 235 : 120 + (block >> (8 * c)) % 100;
+            pixel[c] = JSAMPLE(base - grain);
+        }
+    }
+}
+
+} // namespace
+
+Bytes writeJpeg(const Picture& picture, const Coding& coding)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = picture.width;
+    info.image_height = picture.height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (coding.grey)
+        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = int(coding.restartRows);
+    if (coding.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(picture.width) * 3);
+    while (info.next_scanline < info.image_height) {
+        pictureRow(picture, info.next_scanline, row);
+        JSAMPROW rows = row.data();
+        jpeg_write_scanlines(&info, &rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const Bytes jpeg(buffer, buffer + size);
+    std::free(buffer);
+    return jpeg;
+}
+
+Bytes cutWithEnd(const Bytes& jpeg, std::size_t size)
+{
+    Bytes cut(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(size < jpeg.size() ? size : jpeg.size()));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    return cut;
+}
+
+Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height)
+{
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        // Baseline, progressive, and their arithmetic-coded forms.
+        const std::uint8_t code = jpeg[i + 1];
+        if (jpeg[i] == 0xFF && (code == 0xC0 || code == 0xC2 || code == 0xC9 || code == 0xCA)) {
+            jpeg[i + 5] = std::uint8_t(height >> 8);
+            jpeg[i + 6] = std::uint8_t(height);
+            jpeg[i + 7] = std::uint8_t(width >> 8);
+            jpeg[i + 8] = std::uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+std::vector<Scan> scansOf(const Bytes& jpeg)
+{
+    // libjpeg writes no 0xFF 0xDA anywhere but at a scan header.
+    std::vector<Scan> scans;
+    for (std::size_t i = 2; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDA)
+            continue;
+        const std::size_t length = std::size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        const int components = jpeg[i + 4];
+        const std::size_t at = i + 5 + 2 * std::size_t(components);
+        if (at + 2 >= jpeg.size())
+            break;
+        scans.push_back({i + 2 + length, components, jpeg[at], jpeg[at + 2] >> 4});
+    }
+    return scans;
+}
+
+} // namespace testjpegs

@@ -1,0 +1,52 @@
+#pragma once
+
+// JPEGs written by libjpeg for the decoder's tests and the JPEG fuzzer's
+// seeds: Huffman- or arithmetic-coded, sequential or progressive, and the
+// damage done to them.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace testjpegs {
+
+using Bytes = std::vector<std::uint8_t>;
+
+//! A picture: detailed (streets, blocks and texture, as a town map) in its
+//! first detailedRows rows, plain grey of plainLevel below.
+struct Picture {
+    unsigned width = 256;
+    unsigned height = 192;
+    unsigned detailedRows = 192;
+    std::uint8_t plainLevel = 0;
+};
+
+//! How the picture is written.
+struct Coding {
+    bool arithmetic = true;
+    bool progressive = false;
+    unsigned restartRows = 0; //!< MCU rows between restart markers; 0: none
+    bool grey = false;        //!< one component instead of YCbCr
+};
+
+//! The picture written by libjpeg at quality 90.
+Bytes writeJpeg(const Picture& picture, const Coding& coding);
+
+//! The first size bytes of jpeg followed by an end-of-image marker.
+Bytes cutWithEnd(const Bytes& jpeg, std::size_t size);
+
+//! jpeg with its frame header saying width x height (its data unchanged).
+Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height);
+
+//! Where a scan of jpeg starts its entropy-coded data, and what it holds.
+struct Scan {
+    std::size_t data = 0; //!< offset of its first data byte
+    int components = 0;
+    int spectralStart = 0; //!< Ss
+    int refinedBit = 0;    //!< Ah: 0 for a first scan
+};
+
+//! The scans of jpeg, in order.
+std::vector<Scan> scansOf(const Bytes& jpeg);
+
+} // namespace testjpegs
