@@ -25,13 +25,17 @@ irr::gui::IGUIEnvironment* guiEnvironment()
 
 } // namespace
 
-LocationLabelImpl::LocationLabelImpl() : entry_(std::make_shared<SymbolEntry>(L"")), anchor_(0, 0, 0)
+LocationLabelImpl::LocationLabelImpl(irr::gui::IGUIElement* parent) : entry_(std::make_shared<SymbolEntry>(L"")), anchor_(0, 0, 0)
 {
     const int id = ++lastElementId;
     irr::gui::IGUIEnvironment* env = guiEnvironment();
     if (!env)
         return;
-    text_.reset(env->addStaticText(L"", irr::core::recti(0, 0, 1, 1), false, false, nullptr, id, false));
+    text_.reset(env->addStaticText(L"", irr::core::recti(0, 0, 1, 1), false, false, parent, id, false));
+    // A label layer lies off the screen: the screen alone clips the label,
+    // placed in screen pixels.
+    text_->setNotClipped(true);
+    setScreenPosition(irr::core::position2di(0, 0));
     text_->setDrawBackground(true);
     text_->setBackgroundColor(idleBackground);
     text_->setTextAlignment(irr::gui::EGUIA_CENTER, irr::gui::EGUIA_CENTER);
@@ -61,9 +65,13 @@ void LocationLabelImpl::setCanvasPosition(const irr::core::vector3df& position) 
 
 void LocationLabelImpl::setScreenPosition(const irr::core::position2d<irr::s32>& position)
 {
+    if (!text_)
+        return;
+    const irr::gui::IGUIElement* parent = text_->getParent();
+    const irr::core::position2di at = parent ? position - parent->getAbsolutePosition().UpperLeftCorner : position;
     // Called every frame: an unmoved label is not laid out again.
-    if (text_ && text_->getRelativePosition().UpperLeftCorner != position)
-        text_->setRelativePosition(position);
+    if (text_->getRelativePosition().UpperLeftCorner != at)
+        text_->setRelativePosition(at);
 }
 
 const irr::core::vector3df& LocationLabelImpl::getCanvasPosition() const { return anchor_; }
@@ -106,6 +114,12 @@ void LocationLabelImpl::onLeft()
         env->removeFocus(text_.get());
 }
 
-std::unique_ptr<LocationLabelImpl> createLocationLabel() { return std::make_unique<LocationLabelImpl>(); }
+std::unique_ptr<LocationLabelImpl> createLocationLabel(irr::gui::IGUIElement* parent)
+{
+    return std::make_unique<LocationLabelImpl>(parent);
+}
 
-std::shared_ptr<SymbolAttribute> makeSymbolAttribute() { return createLocationLabel(); }
+std::shared_ptr<SymbolAttribute> makeSymbolAttribute(irr::gui::IGUIElement* parent)
+{
+    return createLocationLabel(parent);
+}

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace irr::gui { class IGUIFont; }
+namespace irr::gui { class IGUIElement; class IGUIFont; }
 
 //! A symbol label as the attribute collections hold it: a short text shown
 //! next to a point. Its owner places the anchor in canvas coordinates; the
@@ -31,5 +31,6 @@ public:
     virtual void setOverrideFont(irr::gui::IGUIFont* font) = 0;
 };
 
-//! A new label (createLocationLabel) owned by the returned pointer.
-std::shared_ptr<SymbolAttribute> makeSymbolAttribute();
+//! A new label (createLocationLabel) under parent (borrowed; the GUI root when
+//! null), owned by the returned pointer.
+std::shared_ptr<SymbolAttribute> makeSymbolAttribute(irr::gui::IGUIElement* parent = nullptr);

@@ -20,7 +20,7 @@ using OverlayLabelsTest = MarkerNodeTest;
 irr::core::position2di labelCorner(const SymbolCollection& symbols)
 {
     auto* label = dynamic_cast<LocationLabelImpl*>(symbols.elements_.at(0).get());
-    return label && label->staticText() ? label->staticText()->getRelativePosition().UpperLeftCorner
+    return label && label->staticText() ? label->staticText()->getAbsolutePosition().UpperLeftCorner
                                         : irr::core::position2di(-1, -1);
 }
 
