@@ -27,7 +27,7 @@ pane_says() {
 
 start_velmo "$out/missing.log" gone.xml
 wait_window
-wait_for 60 "the log pane up, saying the project named is missing" pane_says "OPEN FAILED" "no such file"
+wait_for "the log pane up, saying the project named is missing" pane_says "OPEN FAILED" "no such file"
 grep -qF "RES OPEN FAILED: \"$s/gone.xml\": there is no such file" "$out/missing.log" ||
   fail "the console lost the line: $(grep RES "$out/missing.log")"
 close_velmo
@@ -36,13 +36,13 @@ close_velmo
 printf '%s\n' "$s/back\\slash.xml" >"$out/answers"
 VELMO_PATHPICKER_SCRIPT=$out/answers start_velmo "$out/log" g/lnk/../p.xml
 wait_window
-wait_for 60 "g2/p.xml opened with its images" grep -q 'RES LOADED: short="scan.png"' "$out/log"
-shot start 0
+wait_for "g2/p.xml opened with its images" grep -q 'RES LOADED: short="scan.png"' "$out/log"
+screen start
 read_titles "$out/start.png"
 choose_menu_item $MENU_PROJECT 2 # 保存
-wait_for 30 "the save to g2/p.xml" grep -qF "RES SAVED: \"$s/g2/p.xml\", previous as" "$out/log"
+wait_for "the save to g2/p.xml" grep -qF "RES SAVED: \"$s/g2/p.xml\", previous as" "$out/log"
 choose_menu_item $MENU_PROJECT 3 # 別名で保存
-wait_for 30 "the save as back\\slash.xml" grep -qF "RES SAVED: \"$s/back\\slash.xml\"" "$out/log"
+wait_for "the save as back\\slash.xml" grep -qF "RES SAVED: \"$s/back\\slash.xml\"" "$out/log"
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"
 
