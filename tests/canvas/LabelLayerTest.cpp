@@ -79,7 +79,7 @@ TEST_F(LabelLayerTest, EachNodeKeepsItsLabelsUnderOneElementOfTheRoot)
             ASSERT_FALSE(texts.empty()) << c.name;
             IGUIElement* layer = texts.front()->getParent();
             ASSERT_TRUE(layer) << c.name;
-            EXPECT_NE(layer, guiRoot()) << c.name;
+            ASSERT_NE(layer, guiRoot()) << c.name;
             EXPECT_EQ(layer->getParent(), guiRoot()) << c.name;
             EXPECT_EQ(layer->getChildren().size(), texts.size()) << c.name;
             EXPECT_TRUE(layers.insert(layer).second) << c.name << ": a layer shared with another node";
