@@ -112,7 +112,7 @@ bool progressionComplete(const jpeg_decompress_struct& info)
 }
 
 // An arithmetic-coded progressive file must bring every coefficient's last
-// bit. The standard lets a progression stop early, but no encoder does, and
+// bit. The standard lets a progression stop early, but libjpeg never does, and
 // data cut where zeros decode cheaply (in a DC refinement scan, see below)
 // shows only there. Once all scans are in (after jpeg_start_decompress).
 void checkArithmeticProgression(j_decompress_ptr info)

@@ -22,10 +22,9 @@ bool standsAlone(std::uint8_t code) { return code == 0x01 || (code >= 0xD0 && co
 std::size_t entropyEnd(const std::uint8_t* data, std::size_t size, std::size_t at)
 {
     while (at < size) {
-        if (data[at] != kMarker) {
-            ++at;
-            continue;
-        }
+        at = std::size_t(std::find(data + at, data + size, kMarker) - data);
+        if (at == size)
+            return size;
         std::size_t code = at + 1;
         while (code < size && data[code] == kMarker)
             ++code;

@@ -25,8 +25,10 @@ namespace images {
 class JpegMemorySource {
 public:
     //! The zero bytes before each closing marker. libjpeg's encoder leaves
-    //! out 2 or 3 after detailed pictures, up to about 20 after a large plain
-    //! area; decoding zeros in place of detailed data takes far more.
+    //! out 2 or 3 after a detailed picture, 15 to 30 after a plain area of one
+    //! to 56 million pixels, under 48 after one of 159 million (nearly half
+    //! of the largest image); decoding zeros in place of detailed data takes
+    //! far more.
     static constexpr std::size_t spareZeros = 64;
 
     //! Where a scan first asked for data past its end.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Velmo started with damaged images on its command line (a JPEG cut short, a
-# BMP whose header claims 50000 x 50000 pixels) refuses them with a reason,
-# loads the valid one beside them, keeps running and ends with code 0 on a
-# close request.
+# Velmo started with damaged images on its command line (a JPEG cut short, an
+# arithmetic-coded one cut short with an end marker after, a BMP whose header
+# claims 50000 x 50000 pixels) refuses them with a reason, loads the valid
+# ones beside them, keeps running and ends with code 0 on a close request.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -13,8 +13,10 @@ head -c "$(($(stat -c %s "$out/whole.jpg") / 2))" "$out/whole.jpg" >"$out/cut.jp
 # 54-byte header: "BM", sizes, 40-byte info header of 50000 x 50000 at 24 bits, no pixels.
 printf 'BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x50\xc3\x00\x00\x50\xc3\x00\x00\x01\x00\x18\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00' >"$out/huge.bmp"
 convert -size 16x16 xc:green "$out/valid.png"
+"$VELMO_TEST_DIR/velmo_make_arithmetic_jpegs" "$out"
 
-start_velmo "$out/log" "$out/cut.jpg" "$out/huge.bmp" "$out/valid.png"
+start_velmo "$out/log" "$out/cut.jpg" "$out/arithmetic-cut.jpg" "$out/huge.bmp" "$out/valid.png" \
+  "$out/arithmetic.jpg"
 wait_window
 # Still drawing its frames: the grey background, and more frames after it.
 wait_pixel shot 640 300 646464
@@ -26,10 +28,13 @@ expect_line() { wait_for "the line '$1'" grep -qF -- "$1" "$out/log"; }
 expect_line "RES REFUSED: \"$out/cut.jpg\": its JPEG data is damaged (Premature end of JPEG file)"
 expect_line "RES NOT TEXTURE: \"$out/cut.jpg\""
 expect_line "RES FAILED: \"$out/cut.jpg\""
+expect_line "RES REFUSED: \"$out/arithmetic-cut.jpg\": its JPEG data is damaged (arithmetic-coded data ends early"
+expect_line "RES FAILED: \"$out/arithmetic-cut.jpg\""
 expect_line "RES REFUSED: \"$out/huge.bmp\": it is too large (50000 x 50000, at most 32768 pixels a side)"
 expect_line "RES NOT TEXTURE: \"$out/huge.bmp\""
 expect_line "RES FAILED: \"$out/huge.bmp\""
 expect_line "RES LOADED: short=\"valid.png\" unique=\"valid.png\" path=\"$out/valid.png\""
+expect_line "RES LOADED: short=\"arithmetic.jpg\" unique=\"arithmetic.jpg\" path=\"$out/arithmetic.jpg\""
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

@@ -448,38 +448,21 @@ std::array<unsigned, 4> inkOf(const Rgb& rgb)
 // The picture as a CMYK JPEG written by libjpeg, every component at full resolution.
 Bytes cmykJpeg(CmykKind kind)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = info.image_height = 2 * kQuadrantSide;
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, kind == CmykKind::Ycck ? JCS_YCCK : JCS_CMYK);
-    info.write_Adobe_marker = kind != CmykKind::Plain;
-    for (int c = 0; c < info.num_components; ++c)
-        info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(info.image_width) * 4);
-    while (info.next_scanline < info.image_height) {
-        for (unsigned x = 0; x < info.image_width; ++x) {
-            const std::array<unsigned, 4> ink = inkOf(quadrantAt(x, info.next_scanline));
+    const auto setUp = [kind](jpeg_compress_struct& info) {
+        jpeg_set_colorspace(&info, kind == CmykKind::Ycck ? JCS_YCCK : JCS_CMYK);
+        info.write_Adobe_marker = kind != CmykKind::Plain;
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        jpeg_set_quality(&info, 95, TRUE);
+    };
+    const auto row = [kind](unsigned y, JSAMPLE* samples) {
+        for (unsigned x = 0; x < 2 * kQuadrantSide; ++x) {
+            const std::array<unsigned, 4> ink = inkOf(quadrantAt(x, y));
             for (int c = 0; c < 4; ++c)
-                row[x * 4 + c] = JSAMPLE(kind == CmykKind::Plain ? ink[c] : 255 - ink[c]);
+                samples[x * 4 + c] = JSAMPLE(kind == CmykKind::Plain ? ink[c] : 255 - ink[c]);
         }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    const Bytes jpeg(buffer, buffer + size);
-    std::free(buffer);
-    return jpeg;
+    };
+    return testjpegs::compress(2 * kQuadrantSide, 2 * kQuadrantSide, JCS_CMYK, 4, setUp, row);
 }
 
 // What a command prints on standard output; empty when it fails.

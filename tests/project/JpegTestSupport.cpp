@@ -1,8 +1,6 @@
 #include "tests/project/JpegTestSupport.h"
 
-#include <cstdio> // before jpeglib.h
 #include <cstdlib>
-#include <jpeglib.h>
 
 namespace testjpegs {
 namespace {
@@ -17,10 +15,10 @@ std::uint32_t hash(std::uint32_t v)
 }
 
 // One row of the picture, R, G, B.
-void pictureRow(const Picture& picture, unsigned y, std::vector<JSAMPLE>& row)
+void pictureRow(const Picture& picture, unsigned y, JSAMPLE* samples)
 {
     for (unsigned x = 0; x < picture.width; ++x) {
-        JSAMPLE* pixel = &row[x * 3];
+        JSAMPLE* pixel = samples + x * 3;
         if (y >= picture.detailedRows) {
             pixel[0] = pixel[1] = pixel[2] = picture.plainLevel;
             continue;
@@ -37,7 +35,9 @@ void pictureRow(const Picture& picture, unsigned y, std::vector<JSAMPLE>& row)
 
 } // namespace
 
-Bytes writeJpeg(const Picture& picture, const Coding& coding)
+Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int components,
+               const std::function<void(jpeg_compress_struct&)>& setUp,
+               const std::function<void(unsigned y, JSAMPLE* samples)>& row)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -46,23 +46,17 @@ Bytes writeJpeg(const Picture& picture, const Coding& coding)
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = picture.width;
-    info.image_height = picture.height;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = input;
     jpeg_set_defaults(&info);
-    if (coding.grey)
-        jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-    jpeg_set_quality(&info, 90, TRUE);
-    info.arith_code = coding.arithmetic ? TRUE : FALSE;
-    info.restart_in_rows = int(coding.restartRows);
-    if (coding.progressive)
-        jpeg_simple_progression(&info);
+    setUp(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(picture.width) * 3);
+    std::vector<JSAMPLE> samples(std::size_t(width) * unsigned(components));
     while (info.next_scanline < info.image_height) {
-        pictureRow(picture, info.next_scanline, row);
-        JSAMPROW rows = row.data();
+        row(info.next_scanline, samples.data());
+        JSAMPROW rows = samples.data();
         jpeg_write_scanlines(&info, &rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -70,6 +64,21 @@ Bytes writeJpeg(const Picture& picture, const Coding& coding)
     const Bytes jpeg(buffer, buffer + size);
     std::free(buffer);
     return jpeg;
+}
+
+Bytes writeJpeg(const Picture& picture, const Coding& coding)
+{
+    const auto setUp = [&coding](jpeg_compress_struct& info) {
+        if (coding.grey)
+            jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+        jpeg_set_quality(&info, 90, TRUE);
+        info.arith_code = coding.arithmetic ? TRUE : FALSE;
+        info.restart_in_rows = int(coding.restartRows);
+        if (coding.progressive)
+            jpeg_simple_progression(&info);
+    };
+    return compress(picture.width, picture.height, JCS_RGB, 3, setUp,
+                    [&picture](unsigned y, JSAMPLE* samples) { pictureRow(picture, y, samples); });
 }
 
 Bytes cutWithEnd(const Bytes& jpeg, std::size_t size)

@@ -6,7 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio> // before jpeglib.h
+#include <functional>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace testjpegs {
 
@@ -28,6 +32,13 @@ struct Coding {
     unsigned restartRows = 0; //!< MCU rows between restart markers; 0: none
     bool grey = false;        //!< one component instead of YCbCr
 };
+
+//! What libjpeg writes of a width x height image of components samples a
+//! pixel in colour space input: setUp adjusts its defaults, row fills the
+//! samples of row y.
+Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int components,
+               const std::function<void(jpeg_compress_struct&)>& setUp,
+               const std::function<void(unsigned y, JSAMPLE* samples)>& row);
 
 //! The picture written by libjpeg at quality 90.
 Bytes writeJpeg(const Picture& picture, const Coding& coding);

@@ -1,6 +1,7 @@
-// Writes the arithmetic-coded seeds of the JPEG fuzzer into the folder given:
-// whole files in each coding, and files cut short or claiming more pixels
-// than their data holds. Usage: velmo_jpeg_seeds <folder>
+// Writes arithmetic-coded JPEGs into the folder given, as seeds of the JPEG
+// fuzzer and files of the end-to-end tests: whole ones in each coding, and
+// ones cut short or claiming more pixels than their data holds.
+// Usage: velmo_make_arithmetic_jpegs <folder>
 #include "tests/project/JpegTestSupport.h"
 
 #include <cstdio>
@@ -27,10 +28,11 @@ int main(int argc, char** argv)
     }
     using namespace testjpegs;
     const std::string folder = std::string(argv[1]) + "/";
+    // Large enough that decoding zeros in place of its second half shows.
     Picture picture;
-    picture.width = 48;
-    picture.height = 32;
-    picture.detailedRows = 24;
+    picture.width = 96;
+    picture.height = 72;
+    picture.detailedRows = 56;
     Coding sequential, progressive, restarts, grey;
     progressive.progressive = true;
     restarts.restartRows = 1;
