@@ -48,9 +48,13 @@ wait_window
 still_shot before
 read_titles "$out/before.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
-# The view less the log pane, which a refusal brings up over its lower right.
-view_changed() { # <png> <png>: pixels changed above the pane and left of it
-  echo $(($(changed_pixels "$1" "$2" 1000x392+200+120) + $(changed_pixels "$1" "$2" 440x408+200+512)))
+# view_changed <name> <reference png>: the screen as $out/<name>.png; prints
+# how many pixels of the view differ by more than 3% from the reference's,
+# less the log pane, which a refusal brings up over the view's lower right
+view_changed() {
+  convert "$2" \( x:root -quality 1 -write "$out/$1.png" \) -crop 1000x800+200+120 +repage \
+    -compose difference -composite -fill black -draw 'rectangle 440,392 999,799' \
+    -fuzz 3% -fill black -opaque black -fill white +opaque black -format '%[fx:round(mean*w*h)]' info:
 }
 i=0
 for f in "${files[@]}"; do
@@ -59,15 +63,14 @@ for f in "${files[@]}"; do
   wait_log "OPEN FAILED: \"$f\""
   kill -0 "$VELMO_PID" 2>/dev/null || fail "Velmo ended after $f"
   wait_frames
-  screen after
-  c=$(view_changed "$out/before.png" "$out/after.png")
+  c=$(view_changed after "$out/before.png")
   [ "$c" -le 200 ] || fail "$f: the view changed ($c pixels)"
 done
 grep -F "OPEN FAILED" "$out/log" | grep -vq "cannot be read\|is not a file" && fail "a refusal without reason"
 # "a" frames the canvases as the start did.
 xdotool mousemove 640 500 key a
-framed_as_before() { last_seen="$(view_changed "$out/before.png" "$out/framed.png") pixels differ"; [ "${last_seen%% *}" -le 200 ]; }
-wait_shot framed "\"a\" to frame the example again" framed_as_before
+framed_as_before() { last_seen="$(view_changed framed "$out/before.png") pixels differ"; [ "${last_seen%% *}" -le 200 ]; }
+wait_for "\"a\" to frame the example again" framed_as_before
 for n in "${names[@]}"; do
   grep -q "RES NOT LOADED: \"$bad/$n.xml\": ." "$out/log" || fail "$n: no reason on RES: $(cat "$out/log")"
 done
