@@ -240,28 +240,33 @@ changed_pixels() {
   compare -metric AE -fuzz 3% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1 || true
 }
 
-# ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
-# menu bar (gaps of 14 pixels or more split runs)
+# ink_groups: "left right dark-pixels" of each run of inked columns in the
+# menu bar on the screen now (dark: luma at most 35%; gaps of 14 pixels or
+# more split runs)
 ink_groups() {
-  convert "$1" -crop 640x14+0+2 +repage -colorspace gray -threshold 35% -negate -scale 640x1! \
-    -depth 16 txt:- | awk -F'[,:() ]+' 'NR > 1 { print $1, $4 }' | awk '
-      { x = $1; ink = $2 * 14 / 65535 }
-      ink > 0.01 { if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, int(sum + 0.5); start = x; sum = 0 }
-                   last = x; sum += ink }
-      BEGIN { start = -1 } END { if (start >= 0) print start, last, int(sum + 0.5) }'
+  screen_pixels 0 2 640 14 | awk '
+    { x = (NR - 1) % 640; if (0.212656 * $1 + 0.715158 * $2 + 0.072186 * $3 <= 0.35 * 255) ink[x]++ }
+    END {
+      start = -1
+      for (x = 0; x < 640; x++) {
+        if (!ink[x]) continue
+        if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, sum; start = x; sum = 0 }
+        last = x; sum += ink[x]
+      }
+      if (start >= 0) print start, last, sum
+    }'
 }
 
-# read_titles <png>: fills `titles` with the menu bar's ink groups, one per
-# title. The menu bar may not be drawn yet (or be covered): until two shots in
-# a row show the same six titles, the png is taken again.
+# read_titles: fills `titles` with the menu bar's ink groups, one per title,
+# once two looks in a row show the same six (the menu bar may not be drawn
+# yet, or be covered)
 read_titles() {
   titles=()
   local before=""
-  wait_for "six menu titles, the same in two shots in a row ($(basename "$1"))" same_six_titles "$1"
+  wait_for "six menu titles, the same in two looks in a row" same_six_titles
 }
-same_six_titles() { # <png>: the titles read from a new shot, if the previous one had the same
-  if [ -n "$before" ]; then grab_screen "$1"; fi
-  mapfile -t titles < <(ink_groups "$1")
+same_six_titles() { # the titles read from the screen, if the previous look had the same
+  mapfile -t titles < <(ink_groups)
   last_seen="${#titles[@]} ink groups (${titles[*]})"
   if [ "${#titles[@]}" -eq 6 ] && [ "${titles[*]}" = "$before" ]; then return 0; fi
   before="${titles[*]}"
@@ -380,8 +385,8 @@ start_on_example() {
   printf '%s\n' "$out/examples/example.xml" "$@" >"$out/answers"
   VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
   wait_window
+  read_titles
   screen start
-  read_titles "$out/start.png"
   choose_menu_item $MENU_PROJECT 1
   wait_change opened "$out/start.png" 1000x800+200+120 20000 # the project's canvas
   still_shot opened
