@@ -17,23 +17,23 @@ line_y=$((260 + 355 * 88 / 100)) # between the grid's middle and lower horizonta
 # line_at <image x> <shot>: the grid's ink (yellow, red while selected) in a
 # strip 5 wide around the line's place
 line_at() {
-  local colour sum=0
-  for colour in '#ffff00' '#ff0000'; do
-    sum=$((sum + $(convert "$out/$2.png" -crop "5x40+$(($(screen_x "$1") - 2))+$((line_y - 20))" +repage \
-      -fuzz 10% -fill white -opaque "$colour" -fill black +opaque white -format "%[fx:round(mean*w*h)]" info:)))
-  done
-  echo $sum
+  convert "$out/$2.png" -crop "5x40+$(($(screen_x "$1") - 2))+$((line_y - 20))" +repage -fuzz 10% \
+    \( -clone 0 -fill white -opaque '#ffff00' -fill black +opaque white \) \
+    \( -clone 0 -fill white -opaque '#ff0000' -fill black +opaque white \) -delete 0 \
+    -format "%[fx:round(mean*w*h)]\n" info: | awk '{ sum += $1 } END { print sum }'
 }
 # lines_at <shot> <image x> <x...>: the grid's line shows at the first image x
 # and at none of the others
 lines_at() {
-  local shot=$1 x
+  local shot=$1 x ink
   shift
-  last_seen="$(line_at "$1" "$shot") pixels at image x $1"
-  [ "$(line_at "$1" "$shot")" -ge 15 ] || return 1
+  ink=$(line_at "$1" "$shot")
+  last_seen="$ink pixels at image x $1"
+  [ "$ink" -ge 15 ] || return 1
   for x in "${@:2}"; do
-    last_seen="$last_seen, $(line_at "$x" "$shot") at $x"
-    [ "$(line_at "$x" "$shot")" -lt 10 ] || return 1
+    ink=$(line_at "$x" "$shot")
+    last_seen="$last_seen, $ink at $x"
+    [ "$ink" -lt 10 ] || return 1
   done
 }
 # open_dialog <image x> <shot>: a click on the line once a frame has picked it

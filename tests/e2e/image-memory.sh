@@ -21,7 +21,7 @@ start_velmo "$out/log" "$out/big1.png" "$out/big2.png" "$out/big3.png"
 wait_window
 wait_log "RES LOADED: " $images
 still_shot before 1280x40+0+0 # no canvas: the menu bar is what shows
-read_titles "$out/before.png"
+read_titles
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 loaded=$(rss_mib)
 

@@ -13,8 +13,8 @@ printf '%s\n' "$out/examples/example.xml" "$capture" >"$out/answers"
 
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 
 choose_menu_item $MENU_PROJECT 1

@@ -26,8 +26,8 @@ listing >"$out/listing-before"
 printf '%s\n' "$work/current.xml" >"$out/answers"
 VELMO_PATHPICKER_SCRIPT=$out/answers start_velmo "$out/log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "the menu bar shows ${#titles[@]} titles"
 choose_menu_item $MENU_PROJECT 1            # 読込: current.xml
 wait_for "the project read through the link" grep -q 'RES LOADED: short="scan.png"' "$out/log"

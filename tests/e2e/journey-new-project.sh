@@ -38,8 +38,8 @@ printf '%s\n' "$examples/scan.png" "$examples/reference.png" "$project" >"$out/f
 # --- First session: a project made from nothing and saved under a new name.
 VELMO_PATHPICKER_SCRIPT=$out/first.answers start_velmo "$out/first.log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 choose_menu_item $MENU_PROJECT 0 # 新規
 choose_menu_item $MENU_CANVAS 0  # 追加
@@ -101,8 +101,8 @@ grep -q '<width>400</width>' "$out/first.xml" || fail "the canvas size was not s
 printf '%s\n' "$out/report.txt" >"$out/second.answers"
 VELMO_PATHPICKER_SCRIPT=$out/second.answers start_velmo "$out/second.log" "$project"
 wait_window
+read_titles
 screen second
-read_titles "$out/second.png"
 choose_menu_item $MENU_REPORT 0             # エクスポート
 wait_file "$out/report.txt" "the report written"
 mapfile -t origins < <(world_origins "$out/report.txt")

@@ -14,8 +14,8 @@ printf '%s\n' "$out/examples/example.xml" "$report" >"$out/answers"
 
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 
 view=1000x800+200+120

@@ -19,8 +19,8 @@ session() {
   [ $# -gt 0 ] && shift
   VELMO_PATHPICKER_SCRIPT=$out/$name.answers start_velmo "$out/$name.log" "$@"
   wait_window
+  read_titles
   screen "$name"
-  read_titles "$out/$name.png"
   [ "${#titles[@]}" -eq 6 ] || fail "$name: the menu bar shows ${#titles[@]} titles"
 }
 end_session() {

@@ -39,8 +39,8 @@ source_shown() { red=$(colour_pixels "$out/$1.png" 1000x800+200+120 "$RED"); las
 printf '%s\n' "$P/p.xml" >"$out/answers"
 VELMO_START_DIR=$out/start1 VELMO_PATHPICKER_SCRIPT=$out/answers start_velmo "$out/open.log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 choose_menu_item $MENU_PROJECT 1            # 読込
 shows_both_images opened
 choose_menu_item $MENU_PROJECT 2            # 保存

@@ -126,7 +126,29 @@ wait_window() {
 title_is() { last_seen="\"$(xdotool getwindowname "$VELMO_WINDOW")\""; [ "$last_seen" = "\"$1\"" ]; }
 
 # pixel <png> <x> <y>: prints the colour as rrggbb
-pixel() { convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'; }
+pixel() { local colour; colour=$(convert "$1" -format "%[hex:p{$2,$3}]" info:); echo "${colour:0:6}" | tr 'A-F' 'a-f'; }
+
+# Looks at the screen as it is now. Every ImageMagick command costs a second
+# or more on a loaded machine: what polls many times looks at a few pixels
+# through velmo_xpixels, or grabs and measures in one command.
+# screen_pixels <x> <y> <width> <height>: the colours of that part of the
+# screen, one pixel a line as "r g b" (0..255), row by row
+screen_pixels() { "$VELMO_TEST_DIR/velmo_xpixels" "$@"; }
+# screen_pixel <x> <y>: the colour of that pixel of the screen as rrggbb
+screen_pixel() {
+  local r g b
+  read -r r g b < <(screen_pixels "$1" "$2" 1 1)
+  printf '%02x%02x%02x\n' "$r" "$g" "$b"
+}
+# screen_change <name> <reference png> <geometry>: the screen as
+# $out/<name>.png; prints "<changed> <spread>": how many pixels of the geometry
+# differ by more than 3% from the reference's, and the standard deviation of
+# the screen's colours there (0 for one flat colour)
+screen_change() {
+  convert "$2" \( x:root -quality 1 -write "$out/$1.png" \) -crop "$3" +repage \
+    \( -clone 0,1 -compose difference -composite -fuzz 3% -fill black -opaque black -fill white +opaque black \) \
+    -delete 0 -format '%[fx:standard_deviation] %[fx:round(mean*w*h)]\n' info: | awk 'NR == 1 { s = $1 } NR == 2 { print $2, s }'
+}
 
 # close_velmo: WM_DELETE_WINDOW, then wait (at most $VELMO_WAIT s); sets VELMO_EXIT
 close_velmo() {
@@ -167,10 +189,11 @@ still_shot() {
   rm -f "$out/$1.previous.png"
 }
 still_since() { # <name> <geometry>: a new shot that matches the previous one, which it replaces otherwise
+  local changed spread
   if [ -n "${VELMO_WINDOW:-}" ]; then wait_frames 3; else sleep 0.3; fi
-  screen "$1"
-  if [ "$(changed_pixels "$out/$1.previous.png" "$out/$1.png" "$2")" -le 20 ] &&
-     [ "$(convert "$out/$1.png" -crop "$2" +repage -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]; then
+  read -r changed spread < <(screen_change "$1" "$out/$1.previous.png" "$2")
+  last_seen="$changed pixels changed between the last two shots, colour spread $spread"
+  if [ "$changed" -le 20 ] && awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }'; then
     return 0
   fi
   mv "$out/$1.png" "$out/$1.previous.png"
@@ -193,9 +216,10 @@ wait_change() {
   wait_for "$4 pixels of $3 to change from $(basename "$2") (shot $1)" changed_from "$@"
 }
 changed_from() {
-  screen "$1"
-  last_seen="$(changed_pixels "$2" "$out/$1.png" "$3") pixels changed"
-  [ "$(changed_pixels "$2" "$out/$1.png" "$3")" -ge "$4" ]
+  local changed
+  read -r changed _ < <(screen_change "$1" "$2" "$3")
+  last_seen="$changed pixels changed"
+  [ "$changed" -ge "$4" ]
 }
 
 # wait_pixel <name> <x> <y> <rrggbb>: the screen as $out/<name>.png once the
@@ -216,28 +240,33 @@ changed_pixels() {
   compare -metric AE -fuzz 3% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1 || true
 }
 
-# ink_groups <png>: "left right dark-pixels" of each run of inked columns in the
-# menu bar (gaps of 14 pixels or more split runs)
+# ink_groups: "left right dark-pixels" of each run of inked columns in the
+# menu bar on the screen now (dark: luma at most 35%; gaps of 14 pixels or
+# more split runs)
 ink_groups() {
-  convert "$1" -crop 640x14+0+2 +repage -colorspace gray -threshold 35% -negate -scale 640x1! \
-    -depth 16 txt:- | awk -F'[,:() ]+' 'NR > 1 { print $1, $4 }' | awk '
-      { x = $1; ink = $2 * 14 / 65535 }
-      ink > 0.01 { if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, int(sum + 0.5); start = x; sum = 0 }
-                   last = x; sum += ink }
-      BEGIN { start = -1 } END { if (start >= 0) print start, last, int(sum + 0.5) }'
+  screen_pixels 0 2 640 14 | awk '
+    { x = (NR - 1) % 640; if (0.212656 * $1 + 0.715158 * $2 + 0.072186 * $3 <= 0.35 * 255) ink[x]++ }
+    END {
+      start = -1
+      for (x = 0; x < 640; x++) {
+        if (!ink[x]) continue
+        if (start < 0 || x - last >= 14) { if (start >= 0) print start, last, sum; start = x; sum = 0 }
+        last = x; sum += ink[x]
+      }
+      if (start >= 0) print start, last, sum
+    }'
 }
 
-# read_titles <png>: fills `titles` with the menu bar's ink groups, one per
-# title. The menu bar may not be drawn yet (or be covered): until two shots in
-# a row show the same six titles, the png is taken again.
+# read_titles: fills `titles` with the menu bar's ink groups, one per title,
+# once two looks in a row show the same six (the menu bar may not be drawn
+# yet, or be covered)
 read_titles() {
   titles=()
   local before=""
-  wait_for "six menu titles, the same in two shots in a row ($(basename "$1"))" same_six_titles "$1"
+  wait_for "six menu titles, the same in two looks in a row" same_six_titles
 }
-same_six_titles() { # <png>: the titles read from a new shot, if the previous one had the same
-  if [ -n "$before" ]; then grab_screen "$1"; fi
-  mapfile -t titles < <(ink_groups "$1")
+same_six_titles() { # the titles read from the screen, if the previous look had the same
+  mapfile -t titles < <(ink_groups)
   last_seen="${#titles[@]} ink groups (${titles[*]})"
   if [ "${#titles[@]}" -eq 6 ] && [ "${titles[*]}" = "$before" ]; then return 0; fi
   before="${titles[*]}"
@@ -293,25 +322,23 @@ point_at_item() {
 }
 
 # menu_shown <title index> <open|closed>: whether the title's cell is
-# highlighted (its menu open) or not, on a new shot $out/menu.png
+# highlighted (its menu open) or not, on the screen now
 menu_shown() {
   local left colour
   left=$(title_left "$1")
-  menu_strip
-  colour=$(pixel "$out/menu.png" $((left - 4)) 4)
+  colour=$(screen_pixel $((left - 4)) 4)
+  last_seen="#$colour left of the title"
   if [ $((16#${colour:0:2})) -lt 96 ]; then [ "$2" = open ]; else [ "$2" = closed ]; fi
 }
 
 # item_highlighted <x> <y>: whether a highlighted (blue) row lies under (x, y)
-# on a new shot $out/menu.png: the row's colour shows left of the text
+# on the screen now: the row's colour shows left of the text
 item_highlighted() {
-  menu_strip
-  [ "$(convert "$out/menu.png" -crop "60x3+$(($1 - 30))+$(($2 - 1))" +repage -fx 'r < 0.19 && b > 0.3' \
-        -format '%[fx:round(mean*w*h)]' info:)" -ge 60 ]
+  local blue
+  blue=$(screen_pixels $(($1 - 30)) $(($2 - 1)) 60 3 | awk '$1 < 0.19 * 255 && $3 > 0.3 * 255 { n++ } END { print n + 0 }')
+  last_seen="$blue of 180 pixels highlighted"
+  [ "$blue" -ge 60 ]
 }
-
-# menu_strip: the screen's top left (menus and toolbar) as $out/menu.png
-menu_strip() { grab_screen "$out/menu.png" -crop 800x240+0+0 +repage; }
 
 # close_enough <a> <b>: the integers are at most 1 apart
 close_enough() { [ $(($1 - $2)) -ge -1 ] && [ $(($1 - $2)) -le 1 ]; }
@@ -358,8 +385,8 @@ start_on_example() {
   printf '%s\n' "$out/examples/example.xml" "$@" >"$out/answers"
   VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
   wait_window
+  read_titles
   screen start
-  read_titles "$out/start.png"
   choose_menu_item $MENU_PROJECT 1
   wait_change opened "$out/start.png" 1000x800+200+120 20000 # the project's canvas
   still_shot opened
@@ -367,15 +394,17 @@ start_on_example() {
 
 # --- Property dialogs -------------------------------------------------------
 # dialog_shown <yes|no> <name>: waits until a property dialog right of the
-# toolbar is shown (yes) or gone (no), the last look kept as $out/<name>.png
+# toolbar is shown (yes) or gone (no), then takes the screen as $out/<name>.png
 dialog_shown() {
   local what="the property dialog hidden"
   [ "$1" = no ] || what="a property dialog shown right of the toolbar"
-  wait_shot "$2" "$what" dialog_is "$1" "$2"
+  wait_for "$what ($2)" dialog_is "$1"
+  screen "$2"
 }
-dialog_is() { # <yes|no> <name>
+dialog_is() { # <yes|no>: whether the screen now shows a dialog right of the toolbar
   local now=no
-  [ "$(pixel "$out/$2.png" 300 60)" = 646464 ] || now=yes
+  last_seen=$(screen_pixel 300 60)
+  [ "$last_seen" = 646464 ] || now=yes
   [ "$now" = "$1" ]
 }
 
@@ -394,15 +423,18 @@ LOG_PANE=640x512+640+512
 # read_log_pane [geometry]: a new shot $out/pane.png, and the black text in the
 # geometry (default: the whole pane) read into $pane, its lines joined by spaces
 read_log_pane() {
-  screen pane
   # Black text only: what shows through the pane is lightened by it.
-  convert "$out/pane.png" -crop "${1:-$LOG_PANE}" +repage -colorspace gray -resize 300% -threshold 50% "$out/text.png"
+  convert x:root -quality 1 -write "$out/pane.png" -crop "${1:-$LOG_PANE}" +repage -colorspace gray -resize 300% \
+    -threshold 50% "$out/text.png"
   pane=$(OMP_THREAD_LIMIT=1 tesseract "$out/text.png" - --psm 6 2>/dev/null | tr '\n' ' ')
+  last_seen="the pane reads \"$pane\""
 }
 
 # log_pane_hidden <reference png>: a new shot $out/hidden.png whose pane area
 # matches the reference's (taken with no pane)
 log_pane_hidden() {
-  screen hidden
-  [ "$(changed_pixels "$1" "$out/hidden.png" "$LOG_PANE")" -le 200 ]
+  local changed
+  read -r changed _ < <(screen_change hidden "$1" "$LOG_PANE")
+  last_seen="$changed pixels of the pane's place differ from $(basename "$1")"
+  [ "$changed" -le 200 ]
 }

@@ -13,10 +13,10 @@ trap 'rm -rf "$out"' EXIT
 
 start_velmo "$out/log"
 wait_window
-screen start
 
 # Six menu titles, each drawn with glyphs (the built-in font has no Japanese).
-read_titles "$out/start.png"
+read_titles
+screen start
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 for title in "${titles[@]}"; do
   read -r left right ink <<<"$title"

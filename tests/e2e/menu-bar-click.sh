@@ -10,8 +10,8 @@ background=646464
 
 start_velmo "$out/log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 
 choose_menu_item $MENU_CANVAS 0 # 追加: one canvas of 100 x 100 in the middle
 wait_pixel canvas 716 540 ffffff  # the square canvas drawn

@@ -31,13 +31,15 @@ marker_at() {
 # marker_moved <shot> <image x> <x...>: the marker shows at the first image x
 # and at none of the others
 marker_moved() {
-  local shot=$1 x
+  local shot=$1 x ink
   shift
-  last_seen="$(marker_at "$1" "$shot") pixels at image x $1"
-  [ "$(marker_at "$1" "$shot")" -ge 40 ] || return 1
+  ink=$(marker_at "$1" "$shot")
+  last_seen="$ink pixels at image x $1"
+  [ "$ink" -ge 40 ] || return 1
   for x in "${@:2}"; do
-    last_seen="$last_seen, $(marker_at "$x" "$shot") at $x"
-    [ "$(marker_at "$x" "$shot")" -lt 5 ] || return 1
+    ink=$(marker_at "$x" "$shot")
+    last_seen="$last_seen, $ink at $x"
+    [ "$ink" -lt 5 ] || return 1
   done
 }
 # saved_station_x <file>: the image x of the "Station" marker in a saved

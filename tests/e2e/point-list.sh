@@ -14,8 +14,8 @@ printf '%s\n' "$out/examples/example.xml" >"$out/answers"
 VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log"
 wait_window
 wait_for "the window titled \"Velmo\"" title_is Velmo
+read_titles
 screen start
-read_titles "$out/start.png"
 choose_menu_item $MENU_PROJECT 1
 still_shot opened
 wait_for "the window titled \"Velmo - example.xml\" once the project is open" title_is "Velmo - example.xml"

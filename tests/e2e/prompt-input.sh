@@ -23,7 +23,7 @@ cp -r "$VELMO_RUN_DIR/examples" "$out/p"
 start_velmo "$out/log" "$out/p/example.xml"
 wait_window
 still_shot before
-read_titles "$out/before.png"
+read_titles
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 
 # The log pane on: 表示 → デバッグ → ログ (its lines go there, not to the console).

@@ -11,8 +11,8 @@ background=646464
 
 start_velmo "$out/log"
 wait_window
+read_titles
 screen start
-read_titles "$out/start.png"
 choose_menu_item $MENU_CANVAS 0      # カンバス > 追加: one canvas of 100 x 100
 wait_pixel canvas 716 540 ffffff     # the square canvas drawn
 click_at 22 156                      # edit type: canvas

@@ -25,7 +25,7 @@ for i in "${!paths[@]}"; do
   wait_log "RES FAILED: \"${paths[$i]}\": ${reasons[$i]}"
 done
 still_shot before 1280x40+0+0
-read_titles "$out/before.png"
+read_titles
 [ "${#titles[@]}" -eq 6 ] || fail "menu bar shows ${#titles[@]} titles: ${titles[*]}"
 for i in "${!paths[@]}"; do
   said=$(log_count "${prompted[$i]}")

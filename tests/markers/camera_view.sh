@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A wheel turn zooms the canvas camera about the window centre, and a
-# Control+drag pans it so that the quad follows the mouse.
+# A wheel turn zooms the canvas camera about the window centre, a
+# Control+drag pans it so that the quad follows the mouse, and a drag without
+# Control leaves it where it is.
 set -euo pipefail
 . "$VELMO_SOURCE_DIR/tests/e2e/lib.sh"
 out=$(mktemp -d)
