@@ -13,13 +13,6 @@ start_on_example "$nowhere/project.xml" "$out/examples/saved.xml" "$nowhere/symb
   "$nowhere/capture.png"
 log_pane_hidden "$out/opened.png" || fail "the log pane shows before anything failed"
 
-# pane_says <pattern...>: the pane is up and its text matches every pattern
-pane_says() {
-  read_log_pane
-  grep -q "DEBUG LOG" <<<"$pane" || return 1
-  local pattern
-  for pattern in "$@"; do grep -q -- "$pattern" <<<"$pane" || return 1; done
-}
 close_pane() {
   choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
   wait_for "the log pane closed" log_pane_hidden "$out/opened.png"
@@ -43,8 +36,8 @@ while read -r menu item what pattern; do
   close_pane
 done <<EOF
 $MENU_SYMBOL 1 symbol-list-save symbols
-$MENU_REPORT 0 report-export REPORT.FAILED
-$MENU_REPORT 1 capture CAPTURE.FAILED
+$MENU_REPORT 0 report-export REPORT FAILED
+$MENU_REPORT 1 capture CAPTURE FAILED
 EOF
 [ ! -e "$nowhere" ] || fail "the missing folder was made"
 

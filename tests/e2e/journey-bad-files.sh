@@ -101,9 +101,7 @@ if [ "$part" = bounds ]; then
 fi
 
 # The refusals brought the log pane up: the last one is read off the screen.
-pane_reads() { read_log_pane; grep -q "is not a file" <<<"$pane"; }
-wait_for "the log pane to say why the last file was refused" pane_reads
-grep -q "DEBUG LOG" <<<"$pane" || fail "no log pane on screen: $pane"
+wait_for "the log pane to say why the last file was refused" pane_says "missing" "is not a file"
 
 # Closed and shown again (表示 → デバッグ → ログ), the pane takes the log lines
 # instead of the console: after the prompt's line, it says why nan.xml is refused.
@@ -113,15 +111,8 @@ choose_submenu_item $MENU_VIEW 1 $(($(title_left $MENU_VIEW) + 115))
 nan_lines() { grep -cF "RES NOT LOADED: \"$bad/nan.xml\"" "$out/log" || true; }
 said=$(nan_lines)
 choose_menu_item $MENU_PROJECT 1 # 読込
-pane_reads() {
-  read_log_pane
-  [[ $pane == *waiting* ]] || return 1
-  pane=${pane##*waiting}
-  grep -q "cannot be read" <<<"$pane"
-}
-wait_for "the log pane to say why nan.xml is refused" pane_reads
-grep -q "NOT LOADED" <<<"$pane" || fail "the log pane does not show the refusal: $pane"
-grep -q "OPEN FAILED.*cannot be read" <<<"$pane" || fail "the log pane does not say why: $pane"
+wait_for "the log pane to say, after the prompt's line, why nan.xml is refused" \
+  pane_says_after waiting "NOT LOADED" "nan" "cannot be read"
 [ "$(nan_lines)" -eq "$said" ] || fail "the refusal went to the console, not the pane"
 
 close_velmo

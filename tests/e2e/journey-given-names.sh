@@ -17,14 +17,6 @@ printf '<not a project' >"$s/g/p.xml"
 ln -s ../g2/deep "$s/g/lnk"
 export VELMO_START_DIR=$s
 
-# pane_says <pattern...>: the log pane is up and its text matches every pattern
-pane_says() {
-  read_log_pane
-  grep -q "DEBUG LOG" <<<"$pane" || return 1
-  local pattern
-  for pattern in "$@"; do grep -q -- "$pattern" <<<"$pane" || return 1; done
-}
-
 start_velmo "$out/missing.log" gone.xml
 wait_window
 wait_for "the log pane up, saying the project named is missing" pane_says "OPEN FAILED" "no such file"

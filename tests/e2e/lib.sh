@@ -430,6 +430,29 @@ read_log_pane() {
   last_seen="the pane reads \"$pane\""
 }
 
+# ocr_fold: the text read from stdin in lower case, with the letters the OCR
+# takes for one another in the pane's font made alike ("e" is often read "o")
+ocr_fold() { tr 'A-Zo' 'a-ze'; }
+
+# pane_says <phrase...>: a new read of the pane shows it up ("DEBUG LOG") and
+# holding every phrase, compared after ocr_fold
+pane_says() { pane_says_after "" "$@"; }
+
+# pane_says_after <word> <phrase...>: the same, in the pane's text after the
+# word's last showing
+pane_says_after() {
+  read_log_pane
+  local text after phrase
+  text=$(ocr_fold <<<"$pane") after=$(ocr_fold <<<"$1")
+  shift
+  [[ $text == *"$(ocr_fold <<<"DEBUG LOG")"* ]] || return 1
+  if [ -n "$after" ]; then
+    [[ $text == *"$after"* ]] || return 1
+    text=${text##*"$after"}
+  fi
+  for phrase; do [[ $text == *"$(ocr_fold <<<"$phrase")"* ]] || return 1; done
+}
+
 # log_pane_hidden <reference png>: a new shot $out/hidden.png whose pane area
 # matches the reference's (taken with no pane)
 log_pane_hidden() {
