@@ -7,7 +7,11 @@ command -v zenity >/dev/null || fail "zenity is not installed (scripts/setup ins
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 unset VELMO_PATHPICKER_SCRIPT
-mkdir -p "$out/my files"
+mkdir -p "$out/my files" "$out/config/gtk-3.0"
+# A steady text cursor: a blinking one makes a still dialog look changing, and
+# a dialog that changed look still once the blinking stops.
+printf '[Settings]\ngtk-cursor-blink=false\n' >"$out/config/gtk-3.0/settings.ini"
+export XDG_CONFIG_HOME=$out/config
 echo old >"$out/my files/existing.xml"
 
 # ask <open|save> <description> <pattern> <keys...>: prints what the program printed
@@ -41,13 +45,18 @@ dialog_settled() {
   [ "$(compare -metric AE "$out/dialog.png" "$out/dialog-again.png" null: 2>&1 | cut -d' ' -f1 || true)" = 0 ] &&
     [ "$(convert "$out/dialog.png" -format '%[fx:standard_deviation > 0.01]' info:)" = 1 ]
 }
-# type_path <path>: the location field opened, the path typed into it once it
-# shows, and Return once the dialog has settled (completion may redraw it)
+# type_path <path>: the path typed into the dialog's location field (a save
+# dialog's name field is one from the start, an open dialog shows it on
+# Control+L), then Return once the dialog shows the path and is still
 type_path() {
-  import -window "$win" "$out/before-location.png"
-  xdotool key ctrl+l
-  wait_for "the location field" dialog_changed_from "$out/before-location.png"
+  if [ "$kind" = open ]; then
+    import -window "$win" "$out/before-location.png"
+    xdotool key ctrl+l
+    wait_for "the location field" dialog_changed_from "$out/before-location.png"
+  fi
+  import -window "$win" "$out/before-typing.png"
   xdotool type --delay 10 "$1"
+  wait_for "the typed path shown" dialog_changed_from "$out/before-typing.png"
   wait_for "the dialog still after typing" dialog_settled
   xdotool key Return
 }
