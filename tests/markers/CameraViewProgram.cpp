@@ -2,7 +2,7 @@
 // the camera with real input under Xvfb. Mouse and key input is republished on
 // the named input signals, as the tool state machine does for input no tool
 // takes. Prints "READY" once the camera has settled on the quad; ends on a
-// window close request, or after twenty minutes (an X test's time limit: a
+// window close request, or after an X test's time limit (VELMO_X_TEST_SECONDS: a
 // loaded machine may take minutes over the test's steps).
 
 #include "app/SignalManager.h"
@@ -137,7 +137,7 @@ int main()
     int still = 0;
     while (device->run()) {
         const irr::u32 running = device->getTimer()->getRealTime() - start;
-        if (running > 20u * 60u * 1000u)
+        if (running > VELMO_X_TEST_SECONDS * 1000u)
             break;
         driver->beginScene(true, true, irr::video::SColor(0xff646464));
         scene->drawAll();
