@@ -1,6 +1,9 @@
 #include "project/FileReplacer.h"
 
+#include "project/Descriptor.h"
+#include "project/FileLookup.h"
 #include "project/PathText.h"
+#include "project/UserNames.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -12,9 +15,7 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/capability.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -39,8 +40,6 @@ namespace {
 using Outcome = FileReplacer::Outcome;
 using Operations = FileReplacer::Operations;
 
-//! Links followed from the name meant, as the kernel bounds one lookup.
-constexpr int linkHopLimit = 40;
 //! Random names tried for the temporary file.
 constexpr int temporaryNameTries = 100;
 //! The highest "-n" tried for a backup within one stamp.
@@ -52,84 +51,64 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-//! An open file or folder, closed with its holder.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { close(); }
-
-    bool isOpen() const { return fd_ >= 0; }
-    int get() const { return fd_; }
-    void reset(int fd)
-    {
-        close();
-        fd_ = fd;
-    }
-    //! Closes it now; false, with errno, when the system reports a failure.
-    bool close() { return fd_ < 0 || ::close(std::exchange(fd_, -1)) == 0; }
-
-private:
-    int fd_ = -1;
-};
-
-//! The temporary file this save made: its name, the descriptor that created
-//! it, and which file that is (someone may swap another in under its name).
-struct Temporary {
-    fs::path path;
+//! The file being saved: the temporary file made in a folder of this save's
+//! own beside the file, which no other user may enter, and where the file is.
+struct Save {
+    FileLookup lookup;
+    //! The private folder, open, its name beside the file, and which folder it is.
+    Descriptor privateFolder;
+    std::string privateName;
+    dev_t folderDevice = 0;
+    ino_t folderInode = 0;
+    //! The temporary file in it (named as the file), open, and which file it is.
     Descriptor descriptor;
     dev_t device = 0;
     ino_t inode = 0;
+    //! Where the temporary file is, to tell.
+    fs::path path;
+
+    explicit Save(const fs::path& given) : lookup(given) {}
+    int folder() const { return lookup.folder(); }
+    const char* name() const { return lookup.name().c_str(); }
 };
 
-//! lstat: true when something has that name; otherwise error is 0 when
-//! nothing has it, or why the name could not be looked up.
-bool lookUp(const fs::path& path, struct stat& status, int& error)
+//! fstatat without following a link: true when something has that name in
+//! the folder open at folder; otherwise error is 0 when nothing has it, or
+//! why the name could not be looked up.
+bool lookUp(int folder, const char* name, struct stat& status, int& error)
 {
     error = 0;
-    if (::lstat(path.c_str(), &status) == 0)
+    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
         return true;
     if (errno != ENOENT)
         error = errno;
     return false;
 }
 
-void removeQuietly(const fs::path& path)
-{
-    error_code error;
-    fs::remove(path, error);
-}
-
-//! Whether the temporary file's name still names the file made under it.
-bool stillNamed(const Temporary& temporary)
+//! Whether name in the folder open at folder is the file or folder device and inode tell.
+bool names(int folder, const char* name, dev_t device, ino_t inode)
 {
     struct stat status;
-    return ::lstat(temporary.path.c_str(), &status) == 0 && status.st_dev == temporary.device &&
-           status.st_ino == temporary.inode;
+    return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device &&
+           status.st_ino == inode;
 }
 
-//! Removes the temporary file's name, unless it names another file now.
-void removeTemporary(const Temporary& temporary)
+//! Removes what the save made in its private folder, and the folder.
+void removeTemporary(Save& save)
 {
-    if (stillNamed(temporary))
-        removeQuietly(temporary.path);
-}
-
-//! "" when folder names a folder, else why not.
-std::string whyNoFolder(const fs::path& folder)
-{
-    struct stat status;
-    if (::stat(folder.c_str(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? "no such folder" : systemReason(errno);
-    return S_ISDIR(status.st_mode) ? "" : "no such folder";
+    if (!save.privateFolder.isOpen())
+        return;
+    if (names(save.privateFolder.get(), save.name(), save.device, save.inode))
+        ::unlinkat(save.privateFolder.get(), save.name(), 0);
+    if (names(save.folder(), save.privateName.c_str(), save.folderDevice, save.folderInode))
+        ::unlinkat(save.folder(), save.privateName.c_str(), AT_REMOVEDIR);
+    save.privateFolder.reset();
 }
 
 //! The longest file name the folder takes.
-std::size_t nameLimit(const fs::path& folder)
+std::size_t nameLimit(int folder)
 {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const long limit = ::fpathconf(folder, _PC_NAME_MAX);
     return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
@@ -143,10 +122,6 @@ std::string cutName(const std::string& name, std::size_t bytes)
         --end;
     return name.substr(0, end);
 }
-
-void systemRename(const fs::path& from, const fs::path& to, error_code& error) { fs::rename(from, to, error); }
-
-void systemLink(const fs::path& from, const fs::path& to, error_code& error) { fs::create_hard_link(from, to, error); }
 
 void systemSync(int descriptor, const fs::path&, error_code& error)
 {
@@ -178,47 +153,6 @@ Outcome failed(Outcome outcome, const std::string& reason, bool hadPrevious)
     return outcome;
 }
 
-//! Follows the symbolic links at file to what they lead to (which may not
-//! exist yet); false with why when they go round.
-bool followLinks(fs::path& file, std::string& reason)
-{
-    for (int hop = 0; hop <= linkHopLimit; ++hop) {
-        struct stat status;
-        int error = 0;
-        if (!lookUp(file, status, error) || !S_ISLNK(status.st_mode))
-            return true;
-        error_code readError;
-        const fs::path next = fs::read_symlink(file, readError);
-        if (readError) {
-            reason = readError.message();
-            return false;
-        }
-        file = next.is_absolute() ? next : file.parent_path() / next;
-    }
-    reason = "its symbolic links go round";
-    return false;
-}
-
-std::string userName(uid_t user)
-{
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return found->pw_name;
-    return "user " + std::to_string(user);
-}
-
-std::string groupName(gid_t group)
-{
-    struct group entry;
-    struct group* found = nullptr;
-    char buffer[4096];
-    if (::getgrgid_r(group, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return found->gr_name;
-    return "group " + std::to_string(group);
-}
-
 //! Whether the process may act as the owner of any file, as root may
 //! (CAP_FOWNER): rename or remove others' files in a sticky folder.
 bool mayActAsAnyOwner()
@@ -232,10 +166,10 @@ bool mayActAsAnyOwner()
 
 //! Why the folder will refuse the rename over the file (status), or "": a
 //! sticky folder lets only the file's owner or its own replace the file.
-std::string whyFolderRefuses(const fs::path& file, const struct stat& status)
+std::string whyFolderRefuses(const Save& save, const struct stat& status)
 {
     struct stat folder;
-    if (::stat(file.parent_path().c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+    if (::fstat(save.folder(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
         return {};
     const uid_t user = ::geteuid();
     if (user == status.st_uid || user == folder.st_uid || mayActAsAnyOwner())
@@ -246,15 +180,15 @@ std::string whyFolderRefuses(const fs::path& file, const struct stat& status)
 
 //! Why the file (status) may not be replaced though it is there, or "". Root
 //! passes every access check, so the permission bits are read first.
-std::string whyNotReplaceable(const fs::path& file, const struct stat& status)
+std::string whyNotReplaceable(const Save& save, const struct stat& status)
 {
     if (!S_ISREG(status.st_mode))
         return "not a regular file";
     if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return "the file is read-only (no one has write permission)";
-    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(save.folder(), save.name(), W_OK, AT_EACCESS) != 0)
         return "the file may not be written: " + systemReason(errno);
-    return whyFolderRefuses(file, status);
+    return whyFolderRefuses(save, status);
 }
 
 //! Gives the file open at descriptor the owner, group and permissions in
@@ -291,44 +225,66 @@ std::string randomPart()
     return part;
 }
 
-//! Creates an empty file beside file under a name no one held and keeps it
-//! open: "<name>.<random>.save", the name cut so that the whole fits the
-//! folder. Only the owner may read it while a previous file's permissions
-//! are to come.
-bool makeTemporary(const fs::path& file, bool ownerOnly, Temporary& temporary, std::string& reason)
+//! Makes a folder of this save's own beside the file, under a name no one
+//! held ("<name>.<random>.save", cut so that it fits the folder), that only
+//! this user may enter, and keeps it open.
+bool makePrivateFolder(Save& save, std::string& reason)
 {
-    const fs::path folder = file.parent_path();
-    const std::size_t limit = nameLimit(folder);
-    const std::string name =
-        cutName(file.filename().string(), limit > temporaryEndingBytes ? limit - temporaryEndingBytes : 0);
+    const std::size_t limit = nameLimit(save.folder());
+    const std::string stem =
+        cutName(save.lookup.name(), limit > temporaryEndingBytes ? limit - temporaryEndingBytes : 0);
     for (int attempt = 0; attempt < temporaryNameTries; ++attempt) {
-        temporary.path = folder / (name + "." + randomPart() + ".save");
-        temporary.descriptor.reset(
-            ::open(temporary.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666));
-        struct stat status;
-        if (temporary.descriptor.isOpen() && ::fstat(temporary.descriptor.get(), &status) == 0) {
-            temporary.device = status.st_dev;
-            temporary.inode = status.st_ino;
-            return true;
-        }
-        if (temporary.descriptor.isOpen()) {
-            reason = systemReason(errno);
-            removeQuietly(temporary.path);
-            return false;
-        }
-        if (errno != EEXIST) {
+        const std::string name = stem + "." + randomPart() + ".save";
+        if (::mkdirat(save.folder(), name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
             reason = "its folder takes no new file: " + systemReason(errno);
             return false;
         }
+        // Whoever may write the folder can rename what was just made: only a
+        // folder of this user's that no one else may enter is taken.
+        save.privateFolder.reset(::openat(save.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status;
+        if (save.privateFolder.isOpen() && ::fstat(save.privateFolder.get(), &status) == 0 &&
+            status.st_uid == ::geteuid() && (status.st_mode & 077) == 0) {
+            save.privateName = name;
+            save.folderDevice = status.st_dev;
+            save.folderInode = status.st_ino;
+            return true;
+        }
+        reason = save.privateFolder.isOpen() ? "its temporary folder \"" + name + "\" was replaced by another"
+                                             : systemReason(errno);
+        save.privateFolder.reset();
+        return false;
     }
     reason = "no free name for a temporary file in its folder";
     return false;
 }
 
+//! Creates the empty temporary file, named as the file, in a private folder
+//! beside it, and keeps it open. Only the owner may read it while a previous
+//! file's permissions are to come.
+bool makeTemporary(Save& save, const fs::path& shownFolder, bool ownerOnly, std::string& reason)
+{
+    if (!makePrivateFolder(save, reason))
+        return false;
+    save.path = shownFolder / save.privateName / save.lookup.name();
+    save.descriptor.reset(::openat(save.privateFolder.get(), save.name(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666));
+    struct stat status;
+    if (save.descriptor.isOpen() && ::fstat(save.descriptor.get(), &status) == 0) {
+        save.device = status.st_dev;
+        save.inode = status.st_ino;
+        return true;
+    }
+    reason = systemReason(errno);
+    removeTemporary(save);
+    return false;
+}
+
 //! Writes what write makes into the temporary file through its descriptor;
 //! false with why. No bytes are no content, unless empty is the content.
-bool fillTemporary(const Temporary& temporary, const FileReplacer::Writer& write, bool emptyIsContent,
-                   std::string& reason)
+bool fillTemporary(const Save& save, const FileReplacer::Writer& write, bool emptyIsContent, std::string& reason)
 {
     std::string bytes;
     bool made = false;
@@ -340,7 +296,7 @@ bool fillTemporary(const Temporary& temporary, const FileReplacer::Writer& write
     if (made && bytes.empty() && !emptyIsContent)
         reason = "no content was written";
     else if (made)
-        return writeAll(temporary.descriptor.get(), bytes.data(), bytes.size(), reason);
+        return writeAll(save.descriptor.get(), bytes.data(), bytes.size(), reason);
     if (reason.empty())
         reason = "the content could not be written";
     return false;
@@ -366,19 +322,19 @@ bool copyBytes(int in, int out, std::string& reason)
     }
 }
 
-//! Copies file to backup, a name that must be free, through the descriptor
-//! that created it, with the owner and permissions of what was copied,
-//! forced to the disk.
-Copy copyExclusively(const fs::path& file, const fs::path& backup, const FileReplacer::Sync& sync,
-                     std::string& reason)
+//! Copies the file to backup (named in its folder), a name that must be
+//! free, through the descriptor that created it, with the owner and
+//! permissions of what was copied, forced to the disk.
+Copy copyExclusively(const Save& save, const fs::path& backup, const FileReplacer::Sync& sync, std::string& reason)
 {
-    const Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor in(::openat(save.folder(), save.name(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status;
     if (!in.isOpen() || ::fstat(in.get(), &status) != 0) {
         reason = systemReason(errno);
         return Copy::Failed;
     }
-    Descriptor out(::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const std::string name = backup.filename().string();
+    Descriptor out(::openat(save.folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.isOpen()) {
         const int error = errno;
         reason = systemReason(error);
@@ -395,7 +351,7 @@ Copy copyExclusively(const fs::path& file, const fs::path& backup, const FileRep
         else
             return Copy::Made;
     }
-    removeQuietly(backup);
+    ::unlinkat(save.folder(), name.c_str(), 0);
     return Copy::Failed;
 }
 
@@ -415,24 +371,25 @@ bool linkRefused(const error_code& error)
 
 //! Gives the previous file a second name, outcome.backup; false with why
 //! (then outcome.backup is empty).
-bool keepBackup(const Operations& operations, const std::string& stamp, Outcome& outcome, std::string& reason)
+bool keepBackup(const Operations& operations, const Save& save, const std::string& stamp, Outcome& outcome,
+                std::string& reason)
 {
     const fs::path& file = outcome.file;
-    const std::size_t limit = nameLimit(file.parent_path());
+    const std::size_t limit = nameLimit(save.folder());
     for (int number = 0; number <= backupNumberLimit; ++number) {
         const std::string ending = "." + stamp + (number ? "-" + std::to_string(number) : "");
         if (ending.size() >= limit) {
             reason = "no backup name fits in the " + std::to_string(limit) + " bytes its folder allows";
             break;
         }
-        outcome.backup = file.parent_path() / (cutName(file.filename().string(), limit - ending.size()) + ending);
+        outcome.backup = file.parent_path() / (cutName(save.lookup.name(), limit - ending.size()) + ending);
         error_code error;
-        operations.link(file, outcome.backup, error);
+        operations.link({save.folder(), file}, {save.folder(), outcome.backup}, error);
         Copy copy = error ? Copy::Failed : Copy::Made;
         if (error == boost::system::errc::file_exists)
             copy = Copy::Taken;
         else if (error && linkRefused(error))
-            copy = copyExclusively(file, outcome.backup, operations.sync, reason);
+            copy = copyExclusively(save, outcome.backup, operations.sync, reason);
         else if (error)
             reason = error.message();
         if (copy == Copy::Made)
@@ -448,25 +405,22 @@ bool keepBackup(const Operations& operations, const std::string& stamp, Outcome&
 
 //! Gives up a save once its temporary file is made: removes the temporary
 //! file and the backup, and says why.
-Outcome giveUp(const Temporary& temporary, Outcome outcome, const std::string& reason, bool hadPrevious)
+Outcome giveUp(Save& save, Outcome outcome, const std::string& reason, bool hadPrevious)
 {
-    removeTemporary(temporary);
-    error_code removeError;
-    if (!outcome.backup.empty())
-        fs::remove(outcome.backup, removeError);
-    if (removeError)
+    removeTemporary(save);
+    if (!outcome.backup.empty() && ::unlinkat(save.folder(), outcome.backup.filename().c_str(), 0) != 0)
         return failed(outcome, reason + "; a copy of the previous file is in " + quoted(outcome.backup), true);
     return failed(outcome, reason, hadPrevious);
 }
 
 //! Forces the folder's entries to the disk: "", or why the file renamed
 //! into it is not confirmed on the disk.
-std::string syncFolder(const Operations& operations, const fs::path& folder)
+std::string syncFolder(const Operations& operations, const Save& save, const fs::path& shown)
 {
-    const Descriptor descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor descriptor(::openat(save.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     error_code error;
     if (descriptor.isOpen())
-        operations.sync(descriptor.get(), folder, error);
+        operations.sync(descriptor.get(), shown, error);
     else
         error.assign(errno, boost::system::system_category());
     if (!error)
@@ -478,56 +432,40 @@ std::string syncFolder(const Operations& operations, const fs::path& folder)
 
 //! From a filled temporary file forced to the disk on: the backup, the
 //! status to keep taken and given, the one rename, the folder synced.
-Outcome replaceWith(const Operations& operations, Temporary& temporary, bool hadPrevious, const std::string& stamp,
+Outcome replaceWith(const Operations& operations, Save& save, bool hadPrevious, const std::string& stamp,
                     Outcome outcome)
 {
     std::string reason;
-    if (hadPrevious && !stamp.empty() && !keepBackup(operations, stamp, outcome, reason))
-        return giveUp(temporary, outcome, "no backup: " + reason, true);
+    if (hadPrevious && !stamp.empty() && !keepBackup(operations, save, stamp, outcome, reason))
+        return giveUp(save, outcome, "no backup: " + reason, true);
     // The file as it is right before the rename: a change the user made
     // meanwhile (a chmod, say) is kept, or refuses the save.
     struct stat status;
     int error = 0;
-    const bool there = lookUp(outcome.file, status, error);
+    const bool there = lookUp(save.folder(), save.name(), status, error);
     if (error != 0)
         reason = systemReason(error);
     else if (there)
-        reason = whyNotReplaceable(outcome.file, status);
+        reason = whyNotReplaceable(save, status);
     if (!reason.empty())
-        return giveUp(temporary, outcome, reason, true);
+        return giveUp(save, outcome, reason, true);
     if (there)
-        outcome.ownerNotKept = keepOwnerAndPermissions(temporary.descriptor.get(), status);
-    if (!stillNamed(temporary))
-        return giveUp(temporary, outcome,
-                      "its temporary file " + quoted(temporary.path) + " was replaced by another meanwhile",
+        outcome.ownerNotKept = keepOwnerAndPermissions(save.descriptor.get(), status);
+    if (!names(save.privateFolder.get(), save.name(), save.device, save.inode))
+        return giveUp(save, outcome, "its temporary file " + quoted(save.path) + " was replaced by another meanwhile",
                       hadPrevious || there);
-    if (!temporary.descriptor.close())
-        return giveUp(temporary, outcome, systemReason(errno), hadPrevious || there);
+    if (!save.descriptor.close())
+        return giveUp(save, outcome, systemReason(errno), hadPrevious || there);
+    // Through the private folder's descriptor: the file that takes the name
+    // is the one written, whatever others do to names meanwhile.
     error_code renameError;
-    operations.rename(temporary.path, outcome.file, renameError);
+    operations.rename({save.privateFolder.get(), save.path}, {save.folder(), outcome.file}, renameError);
     if (renameError)
-        return giveUp(temporary, outcome, renameError.message(), hadPrevious || there);
+        return giveUp(save, outcome, renameError.message(), hadPrevious || there);
+    removeTemporary(save);
     outcome.written = true;
-    outcome.unconfirmed = syncFolder(operations, outcome.file.parent_path());
+    outcome.unconfirmed = syncFolder(operations, save, outcome.file.parent_path());
     return outcome;
-}
-
-//! The file to replace: target, or where its links lead (with its folder's
-//! full path); false with why.
-bool fileToReplace(Outcome& outcome, std::string& reason)
-{
-    if (!followLinks(outcome.file, reason))
-        return false;
-    if (outcome.file == outcome.target)
-        return true;
-    error_code error;
-    const fs::path folder = fs::canonical(outcome.file.parent_path(), error);
-    if (error) {
-        reason = error == boost::system::errc::no_such_file_or_directory ? "no such folder" : error.message();
-        return false;
-    }
-    outcome.file = folder / outcome.file.filename();
-    return true;
 }
 
 Outcome replaceFile(const Operations& operations, const fs::path& path, const FileReplacer::Writer& write,
@@ -536,29 +474,32 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
     Outcome outcome;
     outcome.target = systemNormalPath(path);
     outcome.file = outcome.target;
-    std::string reason = path.empty() || !outcome.target.has_filename() ? "no such folder"
-                                                                         : whyNoFolder(outcome.target.parent_path());
-    if (!reason.empty() || !fileToReplace(outcome, reason))
-        return failed(outcome, reason, false);
+    if (path.empty() || !outcome.target.has_filename())
+        return failed(outcome, "no such folder", false);
+    Save save(path);
+    if (!save.lookup.failure().empty())
+        return failed(outcome, save.lookup.failure(), false);
+    if (save.lookup.throughLink())
+        outcome.file = save.lookup.folderPath() / save.lookup.name();
     struct stat status;
     int error = 0;
-    const bool hadPrevious = lookUp(outcome.file, status, error);
+    const bool hadPrevious = lookUp(save.folder(), save.name(), status, error);
     if (error != 0)
         return failed(outcome, systemReason(error), false);
     // Refused before anything is made: nothing of this save is left behind.
-    if (hadPrevious && !(reason = whyNotReplaceable(outcome.file, status)).empty())
+    std::string reason;
+    if (hadPrevious && !(reason = whyNotReplaceable(save, status)).empty())
         return failed(outcome, reason, true);
 
-    Temporary temporary;
-    if (!makeTemporary(outcome.file, hadPrevious, temporary, reason))
+    if (!makeTemporary(save, outcome.file.parent_path(), hadPrevious, reason))
         return failed(outcome, reason, hadPrevious);
-    if (!fillTemporary(temporary, write, emptyIsContent, reason))
-        return giveUp(temporary, outcome, reason, hadPrevious);
+    if (!fillTemporary(save, write, emptyIsContent, reason))
+        return giveUp(save, outcome, reason, hadPrevious);
     error_code syncError;
-    operations.sync(temporary.descriptor.get(), temporary.path, syncError);
+    operations.sync(save.descriptor.get(), save.path, syncError);
     if (syncError)
-        return giveUp(temporary, outcome, "it could not be forced to the disk: " + syncError.message(), hadPrevious);
-    return replaceWith(operations, temporary, hadPrevious, stamp, outcome);
+        return giveUp(save, outcome, "it could not be forced to the disk: " + syncError.message(), hadPrevious);
+    return replaceWith(operations, save, hadPrevious, stamp, outcome);
 }
 
 } // namespace
@@ -584,6 +525,18 @@ bool writeWholeFile(const fs::path& path, const std::string& bytes, std::string&
         return false;
     }
     return true;
+}
+
+void FileReplacer::systemRename(const Place& from, const Place& to, error_code& error)
+{
+    if (::renameat(from.folder, from.path.filename().c_str(), to.folder, to.path.filename().c_str()) != 0)
+        error.assign(errno, boost::system::system_category());
+}
+
+void FileReplacer::systemLink(const Place& from, const Place& to, error_code& error)
+{
+    if (::linkat(from.folder, from.path.filename().c_str(), to.folder, to.path.filename().c_str(), 0) != 0)
+        error.assign(errno, boost::system::system_category());
 }
 
 FileReplacer::FileReplacer(Operations operations)

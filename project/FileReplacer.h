@@ -1,14 +1,16 @@
 #pragma once
 
 // The one way Velmo writes a file that may already exist (project, symbol
-// list, report, capture). A symbolic link is followed to the file it leads
-// to, and that file is the one replaced; the link stays. The new content goes
-// to a temporary file beside that file, created under a name no one holds
-// ("<name>.<random>.save") and written only through the descriptor that
-// created it, forced to the disk, given the permissions and owner the old
-// file has right before the rename, and only then renamed over the old name
-// in one step, unless someone swapped another file in under its name
-// meanwhile; the folder is forced to the disk after. A backup is a second
+// list, report, capture). The name is looked up through folders held open
+// (FileLookup): a symbolic link is followed to the file it leads to, and that
+// file is the one replaced; the link stays. A link another user may have
+// planted, in a folder everyone may write, is refused. The new content goes
+// to a temporary file in a folder of the save's own beside that file
+// ("<name>.<random>.save/", which no other user may enter), written only
+// through the descriptor that created it, forced to the disk, given the
+// permissions and owner the old file has right before the rename, and only
+// then renamed over the old name in one step, through the two folders'
+// descriptors; the folder is forced to the disk after. A backup is a second
 // name for the old file (a hard link, or a copy where links are refused)
 // made before that rename, so the name always holds a whole file, old or new.
 // A file that is read-only, or that the folder lets only its owner replace
@@ -36,9 +38,15 @@ public:
     //! when it could not. No bytes count as writing nothing. The replacer
     //! writes them through the temporary file's own descriptor.
     using Writer = std::function<bool(std::string& bytes, std::string& reason)>;
+    //! A name in a folder open at descriptor folder: path's last part is the
+    //! name the step acts on there; the whole path tells which file it is.
+    struct Place {
+        int folder;
+        Path path;
+    };
     //! Gives the file at from the name to (renaming over it, or adding a hard
     //! link that fails when to is taken).
-    using Rename = std::function<void(const Path& from, const Path& to, boost::system::error_code& error)>;
+    using Rename = std::function<void(const Place& from, const Place& to, boost::system::error_code& error)>;
     //! Forces the file or folder open at descriptor (path names it) to the
     //! disk: a file's content, a folder's entries.
     using Sync = std::function<void(int descriptor, const Path& path, boost::system::error_code& error)>;
@@ -70,6 +78,10 @@ public:
     };
 
     explicit FileReplacer(Operations operations = {});
+
+    //! The system's own rename and hard link, through the places' folders.
+    static void systemRename(const Place& from, const Place& to, boost::system::error_code& error);
+    static void systemLink(const Place& from, const Place& to, boost::system::error_code& error);
 
     //! Replaces the file at path with what write makes.
     //! With a backupStamp, a previous file is kept as its name + "." + stamp

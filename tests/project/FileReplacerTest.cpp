@@ -107,11 +107,9 @@ FileReplacer::Outcome withoutHanging(const std::function<FileReplacer::Outcome()
     return result.get();
 }
 
-void systemRename(const Path& from, const Path& to, error_code& error) { boost::filesystem::rename(from, to, error); }
-void systemLink(const Path& from, const Path& to, error_code& error)
-{
-    boost::filesystem::create_hard_link(from, to, error);
-}
+using Place = FileReplacer::Place;
+void systemRename(const Place& from, const Place& to, error_code& error) { FileReplacer::systemRename(from, to, error); }
+void systemLink(const Place& from, const Place& to, error_code& error) { FileReplacer::systemLink(from, to, error); }
 //! A writer that makes content.
 FileReplacer::Writer writes(const std::string& content)
 {
@@ -122,7 +120,7 @@ FileReplacer::Writer writes(const std::string& content)
 }
 
 //! A link refused as on a file system without hard links.
-void refusedLink(const Path&, const Path&, error_code& error)
+void refusedLink(const Place&, const Place&, error_code& error)
 {
     error = boost::system::errc::make_error_code(boost::system::errc::operation_not_permitted);
 }
@@ -269,8 +267,8 @@ TEST_F(FileReplacerTest, LongNamesAreSavedWithBackupsThatFitOrRefusedWithTheTrue
         name += std::string(c.padding, 'x') + ".xml";
         std::vector<std::string> temporaries;
         FileReplacer::Operations operations;
-        operations.rename = [&temporaries](const Path& from, const Path& to, error_code& error) {
-            temporaries.push_back(from.filename().string());
+        operations.rename = [&temporaries](const Place& from, const Place& to, error_code& error) {
+            temporaries.push_back(from.path.parent_path().filename().string());
             systemRename(from, to, error);
         };
         const FileReplacer replacer(operations);
@@ -380,13 +378,13 @@ TEST_F(FileReplacerTest, TheNameHoldsAWholeFileAtEveryStep)
                               << (fs::exists(file) ? std::to_string(now.size()) + " bytes of neither" : "nothing");
         };
         FileReplacer::Operations operations;
-        operations.rename = [&](const Path& from, const Path& to, error_code& error) {
+        operations.rename = [&](const Place& from, const Place& to, error_code& error) {
             look("before a rename");
             systemRename(from, to, error);
             steps.push_back("rename");
             look("after a rename");
         };
-        operations.link = [&](const Path& from, const Path& to, error_code& error) {
+        operations.link = [&](const Place& from, const Place& to, error_code& error) {
             look("before a link");
             if (c.linksRefused)
                 refusedLink(from, to, error);
@@ -441,8 +439,8 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
             events.push_back("sync " + path.string() + (file ? " holding " + read(path.string()) : ""));
             error = {};
         };
-        operations.rename = [&events](const Path& from, const Path& to, error_code& error) {
-            events.push_back("rename " + from.string() + " to " + to.string());
+        operations.rename = [&events](const Place& from, const Place& to, error_code& error) {
+            events.push_back("rename " + from.path.string() + " to " + to.path.string());
             systemRename(from, to, error);
         };
         if (c.linksRefused)
@@ -467,25 +465,32 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
     }
 }
 
-TEST_F(FileReplacerTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNorRenamed)
+TEST_F(FileReplacerTest, OnlyTheFileWrittenTakesTheNameWhateverOthersDoToNames)
 {
-    // Whoever may write the folder (0777, not sticky) swaps the temporary file
-    // for a link to a file of their choosing at one step of the save. The
-    // content goes only through the descriptor that made the temporary file,
-    // and a name that no longer holds that file is never renamed over the
-    // file: the save fails, the file and the victim stay as they were.
-    enum class Step { Content, Sync, Backup };
+    // At one step of the save, someone swaps the temporary file for a link to
+    // a file of their choosing, in a folder everyone may write (0777, not
+    // sticky): by renaming their link over it, or by moving its folder away
+    // and putting one of theirs, holding the link, in its place. Another user
+    // cannot reach the temporary file: the file written takes the name. The
+    // user's own swap (in a folder only they may enter) makes the save fail.
+    // Neither writes through the link.
+    enum class Step { Content, Sync, Backup, Rename };
+    enum class How { File, Folder };
     struct Case {
         const char* name;
         Step step;
+        How how;
         bool byAnotherUser;
     };
     const Case cases[] = {
-        {"before the content is written", Step::Content, false},
-        {"before it is forced to the disk", Step::Sync, false},
-        {"before the backup is made", Step::Backup, false},
-        {"by another user, before the content is written", Step::Content, true},
-        {"by another user, before the backup is made", Step::Backup, true},
+        {"by the user, before the content is written", Step::Content, How::File, false},
+        {"by the user, before it is forced to the disk", Step::Sync, How::File, false},
+        {"by the user, before the backup is made", Step::Backup, How::File, false},
+        {"by another user, before the content is written", Step::Content, How::File, true},
+        {"by another user, before the backup is made", Step::Backup, How::File, true},
+        {"by another user, right before the rename", Step::Rename, How::File, true},
+        {"by another user, its folder right before the rename", Step::Rename, How::Folder, true},
+        {"by another user, its folder before the content is written", Step::Content, How::Folder, true},
     };
     const std::string whyNot = whyNoOtherUser();
     const fs::path victim = dir_ / "victim.txt";
@@ -506,16 +511,25 @@ TEST_F(FileReplacerTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNor
             if (step != c.step || temporaries.size() != 1)
                 return;
             swapped = temporaries.front();
-            const auto putLink = [&] {
-                fs::remove(folder / swapped);
-                fs::create_symlink(victim, folder / swapped);
-                return std::string();
+            const auto plant = [&] {
+                std::error_code error;
+                fs::create_symlink(victim, folder / "mine.lnk", error);
+                if (!error && c.how == How::Folder) {
+                    fs::rename(folder / swapped, folder / "moved", error);
+                    if (!error)
+                        fs::create_directory(folder / swapped, error);
+                }
+                if (!error)
+                    fs::rename(folder / "mine.lnk", folder / swapped / "a.xml", error);
+                return error ? error.message() : std::string();
             };
             std::string answer;
             if (!c.byAnotherUser)
-                putLink();
-            else if (!runAsOtherUser(putLink, answer))
+                answer = plant();
+            else if (!runAsOtherUser(plant, answer))
                 ADD_FAILURE() << c.name << ": " << answer;
+            if (!c.byAnotherUser || c.how == How::Folder)
+                EXPECT_EQ(answer, "") << c.name << ": the swap itself failed";
         };
         FileReplacer::Operations operations;
         operations.sync = [&](int, const Path& path, error_code& error) {
@@ -523,9 +537,13 @@ TEST_F(FileReplacerTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNor
                 swap(Step::Sync);
             error = {};
         };
-        operations.link = [&](const Path& from, const Path& to, error_code& error) {
+        operations.link = [&](const Place& from, const Place& to, error_code& error) {
             swap(Step::Backup);
             systemLink(from, to, error);
+        };
+        operations.rename = [&](const Place& from, const Place& to, error_code& error) {
+            swap(Step::Rename);
+            systemRename(from, to, error);
         };
         const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
             file.string(),
@@ -537,12 +555,97 @@ TEST_F(FileReplacerTest, ATemporaryFileSwappedForALinkIsNeitherWrittenThroughNor
             stamp);
         ASSERT_FALSE(swapped.empty()) << c.name << ": no temporary file to swap";
         EXPECT_EQ(read(victim), "victim") << c.name;
-        EXPECT_FALSE(outcome.written) << c.name;
-        EXPECT_NE(outcome.failure.find("its temporary file \"" + (folder / swapped).string() +
-                                       "\" was replaced by another meanwhile; the previous file is kept unchanged"),
+        const std::string link = linkMark + victim.string();
+        if (!c.byAnotherUser) {
+            EXPECT_FALSE(outcome.written) << c.name;
+            EXPECT_NE(outcome.failure.find("its temporary file \"" + (folder / swapped / "a.xml").string() +
+                                           "\" was replaced by another meanwhile; the previous file is kept unchanged"),
+                      std::string::npos)
+                << c.name << ": " << outcome.failure;
+            EXPECT_EQ(tree(folder), (Tree{{"a.xml", "old"}, {swapped, "<dir>"}, {swapped + "/a.xml", link}}))
+                << c.name;
+            continue;
+        }
+        EXPECT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        const Tree after = c.how == How::File
+                               ? Tree{{"a.xml", "new"}, {"a.xml." + stamp, "old"}, {"mine.lnk", link}}
+                               : Tree{{"a.xml", "new"}, {"a.xml." + stamp, "old"}, {"moved", "<dir>"},
+                                      {swapped, "<dir>"}, {swapped + "/a.xml", link}};
+        EXPECT_EQ(tree(folder), after) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
+{
+    // A link in a folder everyone may write (sticky or not) is followed only
+    // when it belongs to the user or to the folder's owner, at every part of
+    // the path and every link of a chain; elsewhere links are followed. The
+    // links' folder is "S", the file they lead to is root's "V/secret"; "@"
+    // is the case's own folder.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        const char* link; // in S
+        const char* target;
+        const char* path; // the name saved
+        bool followed;
+    };
+    const uid_t other = otherUser;
+    const Case cases[] = {
+        {"another's link in a sticky folder", 01777, 0, other, "p.xml", "@/V/secret", "@/S/p.xml", false},
+        {"another's link in a folder everyone may write", 0777, 0, other, "p.xml", "@/V/secret", "@/S/p.xml", false},
+        {"another's link to a folder on the way", 01777, 0, other, "d", "@/V", "@/S/d/secret", false},
+        {"another's link before a ..", 0777, 0, other, "d", "@/V/sub", "@/S/d/../secret", false},
+        {"the user's own link to another's in a chain", 01777, 0, other, "p.xml", "../V/secret", "@/mine.xml", false},
+        {"the user's own link in a sticky folder", 01777, 0, 0, "p.xml", "@/V/secret", "@/S/p.xml", true},
+        {"the folder owner's link in a sticky folder", 01777, other, other, "p.xml", "@/V/secret", "@/S/p.xml", true},
+        {"another's link in a folder only they may write", 0755, other, other, "p.xml", "@/V/secret", "@/S/p.xml",
+         true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        make(base, {{"V/secret", "secret"}, {"V/sub", "<dir>"}, {"S", "<dir>"}, {"mine.xml", "-> @/S/p.xml"}});
+        const fs::path shared = base / "S";
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        const fs::path link = shared / c.link;
+        const fs::path target = replaced(c.target, "@", base.string());
+        const auto plant = [&] {
+            std::error_code error;
+            fs::create_symlink(target, link, error);
+            return error.message();
+        };
+        std::string answer;
+        if (c.linkOwner == 0)
+            plant();
+        else
+            ASSERT_TRUE(runAsOtherUser(plant, answer)) << c.name << ": " << answer;
+        struct stat status {};
+        ASSERT_EQ(::lstat(link.c_str(), &status), 0) << c.name;
+        ASSERT_EQ(status.st_uid, c.linkOwner) << c.name;
+        const Tree before = tree(base);
+
+        const FileReplacer::Outcome outcome =
+            FileReplacer().replace(replaced(c.path, "@", base.string()), writes("new"), stamp);
+        EXPECT_EQ(outcome.written, c.followed) << c.name << ": " << outcome.failure;
+        if (c.followed) {
+            EXPECT_EQ(read(base / "V/secret"), "new") << c.name;
+            EXPECT_EQ(read(base / ("V/secret." + stamp)), "secret") << c.name;
+            EXPECT_EQ(outcome.file.string(), (base / "V/secret").string()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(tree(base), before) << c.name << ": something was made or changed";
+        EXPECT_NE(outcome.failure.find("the symbolic link \"" + link.string() + "\" is not followed: it belongs to "
+                                       "nobody, in a folder everyone may write, where only your own links and those "
+                                       "of its owner root are followed; nothing was written"),
                   std::string::npos)
             << c.name << ": " << outcome.failure;
-        EXPECT_EQ(tree(folder), (Tree{{"a.xml", "old"}, {swapped, linkMark + victim.string()}})) << c.name;
     }
 }
 
@@ -702,7 +805,7 @@ TEST_F(FileReplacerTest, TheSystemsOwnSyncForcesTheNewFileAndItsFolderToTheDisk)
             if (fs::is_directory(path))
                 synced.push_back("folder " + path + " with a.xml holding " + read(file));
             else
-                synced.push_back(fs::path(path).filename().string() + " holding " + read(path));
+                synced.push_back(fs::path(path).lexically_relative(folder).string() + " holding " + read(path));
         };
         FileReplacer::Operations operations;
         operations.link = c.link;
@@ -713,7 +816,7 @@ TEST_F(FileReplacerTest, TheSystemsOwnSyncForcesTheNewFileAndItsFolderToTheDisk)
         for (const std::string& line : synced)
             seen += "\n  " + line;
         const bool temporary = std::any_of(synced.begin(), synced.end(), [](const std::string& line) {
-            return line.rfind("a.xml.", 0) == 0 && endsWith(line, ".save holding new");
+            return line.rfind("a.xml.", 0) == 0 && endsWith(line, ".save/a.xml holding new");
         });
         EXPECT_TRUE(temporary) << c.name << ": the new content was not forced to the disk:" << seen;
         EXPECT_NE(std::find(synced.begin(), synced.end(), "folder " + folder.string() + " with a.xml holding new"),

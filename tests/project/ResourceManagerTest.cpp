@@ -537,15 +537,15 @@ TEST_F(ResourceManagerTest, FailedStepsSayWhereThePreviousContentIs)
         operations.sync = [&](int, const FileReplacer::Path& path, boost::system::error_code& error) {
             failing(path == dir_.string() ? c.folderSync : c.sync, error);
         };
-        operations.link = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
+        operations.link = [&](const FileReplacer::Place& from, const FileReplacer::Place& to,
                               boost::system::error_code& error) {
             if (!failing(c.link, error))
-                boost::filesystem::create_hard_link(from, to, error);
+                FileReplacer::systemLink(from, to, error);
         };
-        operations.rename = [&](const FileReplacer::Path& from, const FileReplacer::Path& to,
+        operations.rename = [&](const FileReplacer::Place& from, const FileReplacer::Place& to,
                                 boost::system::error_code& error) {
             if (!failing(c.rename, error))
-                boost::filesystem::rename(from, to, error);
+                FileReplacer::systemRename(from, to, error);
         };
         ResourceManagerImpl manager(serializer_, nullptr, [this] { return now_; }, operations);
         serializer_->content = "new";

@@ -1,0 +1,125 @@
+#include "project/FileLookup.h"
+
+#include "project/UserNames.h"
+
+#include <boost/filesystem/operations.hpp>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = boost::filesystem;
+
+namespace {
+
+//! Links followed in one lookup, as the kernel bounds it.
+constexpr int linkHopLimit = 40;
+
+std::deque<std::string> partsOf(const fs::path& path)
+{
+    std::deque<std::string> parts;
+    for (const fs::path& part : path.relative_path())
+        parts.push_back(part.string());
+    return parts;
+}
+
+std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+//! Why a link owned by owner, in the folder open at folder, is not followed; "" when it is.
+std::string whyNotFollowed(int folder, uid_t owner, const fs::path& link)
+{
+    struct stat status;
+    if (::fstat(folder, &status) != 0)
+        return std::strerror(errno);
+    if ((status.st_mode & S_IWOTH) == 0 || owner == ::geteuid() || owner == status.st_uid)
+        return {};
+    return "the symbolic link " + quoted(link) + " is not followed: it belongs to " + userName(owner) +
+           ", in a folder everyone may write, where only your own links and those of its owner " +
+           userName(status.st_uid) + " are followed";
+}
+
+} // namespace
+
+FileLookup::FileLookup(const Path& path)
+{
+    if (path.empty()) {
+        fail("no such folder");
+        return;
+    }
+    boost::system::error_code error;
+    const Path start = path.is_absolute() ? Path("/") : fs::current_path(error);
+    if (startAt(error ? Path(".") : start))
+        walk(partsOf(path));
+}
+
+bool FileLookup::startAt(const Path& folder)
+{
+    folder_.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    folderPath_ = folder;
+    return folder_.isOpen() || fail(std::strerror(errno));
+}
+
+bool FileLookup::fail(const std::string& why)
+{
+    failure_ = why;
+    folder_.reset();
+    return false;
+}
+
+bool FileLookup::walk(std::deque<std::string> parts)
+{
+    while (!parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (part == "." && !last)
+            continue;
+        Descriptor entry(::openat(folder_.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status;
+        if (!entry.isOpen() || ::fstat(entry.get(), &status) != 0) {
+            if (last && errno == ENOENT) { // not made yet
+                name_ = part;
+                return true;
+            }
+            return fail(errno == ENOENT || errno == ENOTDIR ? "no such folder" : std::strerror(errno));
+        }
+        if (S_ISLNK(status.st_mode)) {
+            throughLink_ = throughLink_ || last;
+            if (!follow(entry, status.st_uid, folderPath_ / part, parts))
+                return false;
+        } else if (last) {
+            name_ = part;
+            return true;
+        } else if (!S_ISDIR(status.st_mode)) {
+            return fail("no such folder");
+        } else {
+            folder_ = std::move(entry);
+            folderPath_ = part != ".." ? folderPath_ / part
+                                       : folderPath_.has_relative_path() ? folderPath_.parent_path() : folderPath_;
+        }
+    }
+    return fail("no such folder");
+}
+
+bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPath, std::deque<std::string>& parts)
+{
+    const std::string refused = whyNotFollowed(folder_.get(), owner, linkPath);
+    if (!refused.empty())
+        return fail(refused);
+    if (++hops_ > linkHopLimit)
+        return fail("its symbolic links go round");
+    char target[PATH_MAX];
+    const ssize_t size = ::readlinkat(link.get(), "", target, sizeof target);
+    if (size < 0)
+        return fail(std::strerror(errno));
+    if (size == 0 || static_cast<std::size_t>(size) == sizeof target)
+        return fail(size == 0 ? "no such folder" : std::strerror(ENAMETOOLONG));
+    const Path next(std::string(target, static_cast<std::size_t>(size)));
+    const std::deque<std::string> nextParts = partsOf(next);
+    parts.insert(parts.begin(), nextParts.begin(), nextParts.end());
+    return !next.is_absolute() || startAt("/");
+}

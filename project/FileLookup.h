@@ -1,0 +1,54 @@
+#pragma once
+
+// Finds the file a path names the way the system would, one part at a time
+// through folders held open, so that no one can redirect a later step by
+// renaming a folder on the way. Symbolic links are followed, save one that
+// another user may have planted: in a folder everyone may write (sticky or
+// not), a link is followed only when it belongs to the user or to the
+// folder's owner, whatever the system's own fs.protected_symlinks says.
+
+#include "project/Descriptor.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <deque>
+#include <string>
+
+#include <sys/types.h>
+
+class FileLookup {
+public:
+    using Path = boost::filesystem::path;
+
+    //! Looks up path (relative to the current folder unless absolute); ".."
+    //! leaves the folder before it where that folder really lies.
+    explicit FileLookup(const Path& path);
+
+    //! "" when the folder was found (the file itself need not exist), else why not.
+    const std::string& failure() const { return failure_; }
+    //! The folder the file lies in, open for lookups (O_PATH): every later
+    //! step acts through it.
+    int folder() const { return folder_.get(); }
+    //! That folder's path, its links resolved.
+    const Path& folderPath() const { return folderPath_; }
+    //! The file's name in that folder.
+    const std::string& name() const { return name_; }
+    //! Whether the path's last part was a symbolic link, followed to name().
+    bool throughLink() const { return throughLink_; }
+
+private:
+    bool walk(std::deque<std::string> parts);
+    //! Takes the link open at link (owned by owner, at linkPath in the
+    //! current folder): its target's parts go before parts; false when it
+    //! is not followed.
+    bool follow(const Descriptor& link, uid_t owner, const Path& linkPath, std::deque<std::string>& parts);
+    bool startAt(const Path& folder);
+    bool fail(const std::string& why);
+
+    Descriptor folder_;
+    Path folderPath_;
+    std::string name_;
+    std::string failure_;
+    bool throughLink_ = false;
+    int hops_ = 0;
+};
