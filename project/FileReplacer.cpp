@@ -225,9 +225,24 @@ std::string randomPart()
     return part;
 }
 
+//! Whether the folder (status) is this user's and no one else may enter it.
+bool isPrivate(const struct stat& status)
+{
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+//! Whether no one but the folder's owner may add, remove or rename its entries.
+bool onlyItsOwnerWrites(int folder)
+{
+    struct stat status;
+    return ::fstat(folder, &status) == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 //! Makes a folder of this save's own beside the file, under a name no one
 //! held ("<name>.<random>.save", cut so that it fits the folder), that only
-//! this user may enter, and keeps it open.
+//! this user may enter, and keeps it open. Whoever may write the folder can
+//! rename what was just made: the folder opened is taken when it is this
+//! user's and closed to others, or when no one else may write the folder.
 bool makePrivateFolder(Save& save, std::string& reason)
 {
     const std::size_t limit = nameLimit(save.folder());
@@ -241,20 +256,21 @@ bool makePrivateFolder(Save& save, std::string& reason)
             reason = "its folder takes no new file: " + systemReason(errno);
             return false;
         }
-        // Whoever may write the folder can rename what was just made: only a
-        // folder of this user's that no one else may enter is taken.
         save.privateFolder.reset(::openat(save.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat status;
-        if (save.privateFolder.isOpen() && ::fstat(save.privateFolder.get(), &status) == 0 &&
-            status.st_uid == ::geteuid() && (status.st_mode & 077) == 0) {
-            save.privateName = name;
-            save.folderDevice = status.st_dev;
-            save.folderInode = status.st_ino;
-            return true;
+        if (!save.privateFolder.isOpen() || ::fstat(save.privateFolder.get(), &status) != 0) {
+            reason = systemReason(errno);
+            save.privateFolder.reset();
+            return false;
         }
-        reason = save.privateFolder.isOpen() ? "its temporary folder \"" + name + "\" was replaced by another"
-                                             : systemReason(errno);
-        save.privateFolder.reset();
+        save.privateName = name;
+        save.folderDevice = status.st_dev;
+        save.folderInode = status.st_ino;
+        if (isPrivate(status) || onlyItsOwnerWrites(save.folder()))
+            return true;
+        reason = "its folder, which others may write, keeps no folder private to you (\"" + name +
+                 "\" was replaced by another, or the file system keeps no permissions)";
+        removeTemporary(save);
         return false;
     }
     reason = "no free name for a temporary file in its folder";
