@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Velmo run as root saves into folders everyone may write while another user
+# (nobody) tries to steer the save through names there. 別名で保存 onto
+# S/p.xml, a link nobody planted in a sticky folder that leads to a file of
+# root's, is refused and changes nothing. Then twelve 保存 into W/p.xml (a
+# folder everyone may write, not sticky) while nobody renames a link of theirs
+# over every temporary name that appears: each save leaves the project itself
+# under the name, and root's file stays as it was.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: only root can act as another user (uid $(id -u))"
+  exit 77
+fi
+out=$(mktemp -d)
+watcher=
+trap '[ -z "$watcher" ] || kill "$watcher" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
+chmod 755 "$out"
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+
+vault=$out/V shared=$out/S open=$out/W
+mkdir -p "$vault" "$shared" "$open"
+chmod 1777 "$shared"
+chmod 0777 "$open"
+echo "root's own" >"$vault/secret"
+as_nobody ln -s "$vault/secret" "$shared/p.xml"
+listing() { (cd "$out" && find S V W | LC_ALL=C sort); }
+listing >"$out/listing-before"
+
+start_on_example "$shared/p.xml" "$open/p.xml"
+choose_menu_item $MENU_PROJECT 3            # 別名で保存: S/p.xml
+refused="RES SAVE FAILED: \"$shared/p.xml\": the symbolic link \"$shared/p.xml\" is not followed: it belongs to nobody"
+wait_for "the planted link refused" grep -qF "$refused" "$out/log"
+[ "$(cat "$vault/secret")" = "root's own" ] || fail "root's file was changed: $(head -c 200 "$vault/secret")"
+listing | diff "$out/listing-before" - >/dev/null || fail "files were made or changed: $(listing | diff "$out/listing-before" -)"
+
+choose_menu_item $MENU_PROJECT 3            # 別名で保存: W/p.xml
+saved="RES SAVED: \"$open/p.xml\", previous"
+wait_for "the save into W" grep -qF "RES SAVED: \"$open/p.xml\"" "$out/log"
+setpriv --reuid=65534 --regid=65534 --clear-groups \
+  "$VELMO_TEST_DIR/velmo_swap_watcher" "$open" p.xml "$vault/secret" >"$out/swaps" 2>&1 &
+watcher=$!
+wait_for "the other user's watcher" grep -q '^watching' "$out/swaps"
+for n in $(seq 1 12); do
+  choose_menu_item $MENU_PROJECT 2          # 保存
+  wait_for "save $n into W" log_holds "$saved" "$n"
+  [ -f "$open/p.xml" ] && [ ! -L "$open/p.xml" ] || fail "after save $n W/p.xml is $(ls -l "$open/p.xml")"
+  grep -q '<pixel_size' "$open/p.xml" || fail "after save $n W/p.xml holds no project: $(head -c 300 "$open/p.xml")"
+done
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"
+kill "$watcher" && wait "$watcher" 2>/dev/null || true
+watcher=
+tries=$(grep -c '^tried' "$out/swaps" || true)
+swaps=$(grep -c '^swapped' "$out/swaps" || true)
+[ "$tries" -ge 12 ] || fail "the other user tried only $tries swaps"
+[ "$swaps" -eq 0 ] || fail "the other user swapped $swaps temporary names: $(grep '^swapped' "$out/swaps")"
+[ "$(cat "$vault/secret")" = "root's own" ] || fail "root's file was changed: $(head -c 200 "$vault/secret")"
+echo "PASS: the planted link refused; 12 saves into W, each holding the project, $tries swaps tried, none took"
