@@ -520,29 +520,6 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
 
 } // namespace
 
-bool writeWholeFile(const fs::path& path, const std::string& bytes, std::string& reason)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = systemReason(errno);
-        return false;
-    }
-    if (!writeAll(fd, bytes.data(), bytes.size(), reason)) {
-        ::close(fd);
-        return false;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) { // EINVAL: a device that keeps nothing to sync
-        reason = systemReason(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        reason = systemReason(errno);
-        return false;
-    }
-    return true;
-}
-
 void FileReplacer::systemRename(const Place& from, const Place& to, error_code& error)
 {
     if (::renameat(from.folder, from.path.filename().c_str(), to.folder, to.path.filename().c_str()) != 0)

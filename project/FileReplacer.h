@@ -27,10 +27,6 @@
 bool isRegularFile(const boost::filesystem::path& path);
 bool isDirectory(const boost::filesystem::path& path);
 
-//! Writes bytes into a new or truncated file at path and forces them to the
-//! disk; false with the system's reason ("No space left on device", ...).
-bool writeWholeFile(const boost::filesystem::path& path, const std::string& bytes, std::string& reason);
-
 class FileReplacer {
 public:
     using Path = boost::filesystem::path;

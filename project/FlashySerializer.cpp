@@ -23,14 +23,6 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-//! Removes what a failed save left at path, if it is a plain file.
-void removePartialFile(const fs::path& path)
-{
-    boost::system::error_code error;
-    if (fs::is_regular_file(path, error))
-        fs::remove(path, error);
-}
-
 //! The whole file, or false when it cannot be opened or read.
 bool readWholeFile(const fs::path& path, std::string& bytes)
 {
@@ -51,12 +43,10 @@ bool FlashySerializer::saveProject(std::wstring path)
     std::string bytes;
     if (!projectBytes(path, bytes))
         return false;
-    std::string reason;
-    const fs::path file = pathFromWide(path);
-    if (writeWholeFile(file, bytes, reason))
+    const FileReplacer::Outcome outcome = FileReplacer().replace(pathFromWide(path), bytes);
+    if (outcome.written)
         return true;
-    removePartialFile(file);
-    VELMO_LOG_FAILURE("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\": " << reason);
+    VELMO_LOG_FAILURE("RES", "NOT SAVED: \"" << wideToNarrow(path) << "\": " << outcome.failure);
     return false;
 }
 

@@ -8,9 +8,9 @@
 //! saveProject collects the scene first and refuses (false, a "RES" line,
 //! nothing written) a project it could not read back, such as a non-finite
 //! coordinate; the archive is then made in memory (projectBytes) and written
-//! to path. Any failure (archive, memory, a full disk, a path that cannot be
-//! opened) is a false answer with a "RES" line giving the reason, and a
-//! partial file is removed.
+//! to path through a FileReplacer. Any failure (archive, memory, a full disk,
+//! a path that cannot be written) is a false answer with a "RES" line giving
+//! the reason, and the previous file is kept.
 //!
 //! loadProject reads the whole file into the structs and checks them before
 //! the scene is touched; a refused file prints the diagnostic on standard

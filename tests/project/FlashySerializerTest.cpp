@@ -13,6 +13,7 @@
 #include "app/ValueAccessor.h"
 #include "tests/app/FailureNoticeSupport.h"
 #include "tests/canvas/CanvasTestSupport.h"
+#include "tests/project/FailingWriteSupport.h"
 
 #include <IImage.h>
 #include <ISceneManager.h>
@@ -331,39 +332,43 @@ TEST_F(FlashySerializerTest, RefusedFilesReachNothingOfTheScene)
 
 TEST_F(FlashySerializerTest, SavesThatCouldNotBeReadBackOrWrittenAnswerFalse)
 {
-    // Every refusal says why on "RES".
+    // Every refusal says why on "RES", and a previous file stays as it was.
     struct Case {
         const char* name;
         float coordinate;
         fs::path path;
+        bool diskFull;
         const wchar_t* reason;
     };
     const std::vector<Case> cases = {
-        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", L"not finite"},
-        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", L"not finite"},
-        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", L"No such file or directory"},
-        {"path is a folder", 0.25f, dir_, L"Is a directory"},
-        {"disk full", 0.25f, "/dev/full", L"No space left on device"},
+        {"NaN coordinate", std::numeric_limits<float>::quiet_NaN(), dir_ / "nan.xml", false, L"not finite"},
+        {"infinite coordinate", std::numeric_limits<float>::infinity(), dir_ / "inf.xml", false, L"not finite"},
+        {"folder missing", 0.25f, dir_ / "no-such-folder" / "p.xml", false, L"no such folder"},
+        {"path is a folder", 0.25f, dir_, false, L"not a regular file"},
+        {"disk full", 0.25f, dir_ / "full.xml", true, L"File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.path == "/dev/full" && !fs::exists(c.path))
-            continue;
         CanvasNodeImpl* canvas = addCanvas(20, 10);
         canvas->getControlPointNode()->addControlPoint(Vec(c.coordinate, 0.f), Vec(0.f, 0.f), L"");
-        const bool regular = c.path != "/dev/full" && c.path != dir_;
+        const bool regular = c.path != dir_;
         if (regular && fs::exists(c.path.parent_path()))
             writeBytes(c.path, "previous content");
         bool saved = true;
         std::vector<std::wstring> lines;
-        const auto told = noticedLines([&] { lines = logged("RES", [&] { saved = serializer_.saveProject(wide(c.path)); }); });
+        const auto save = [&] {
+            std::unique_ptr<FileSizeLimit> limit(c.diskFull ? new FileSizeLimit(100) : nullptr);
+            saved = serializer_.saveProject(wide(c.path));
+        };
+        const auto told = noticedLines([&] { lines = logged("RES", save); });
         EXPECT_FALSE(saved);
         EXPECT_EQ(told, lines) << "the window is not told";
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(L"NOT SAVED"), std::wstring::npos) << wideToNarrow(lines[0]);
         EXPECT_NE(lines[0].find(c.reason), std::wstring::npos) << wideToNarrow(lines[0]);
-        if (regular && fs::exists(c.path.parent_path()) && !std::isfinite(c.coordinate)) {
+        if (regular && fs::exists(c.path.parent_path())) {
             EXPECT_EQ(readBytes(c.path), "previous content");
+            EXPECT_EQ(temporaryFilesBeside(c.path.string()), std::vector<std::string>{});
         }
         EXPECT_TRUE(fs::is_directory(dir_));
         CanvasManager::instance().releaseAll();
