@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -370,22 +371,107 @@ TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
     expectSameAsEngine("JPEG", jpeg, jpeg, "x.jpg");
 }
 
-// Arithmetic coding changes how coefficients are stored, not what they are: each
-// file decodes to exactly the pixels of its Huffman-coded twin. Among them
-// files whose data stops long before their last block, as valid ones do
-// after a plain area (their coder leaves the trailing zero bytes out).
-TEST_F(ImageDecoderTest, ArithmeticCodedJpegsDecodeAsTheirHuffmanCodedTwins)
+namespace {
+
+struct ReferenceErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    int warnings = 0;
+};
+
+// libjpeg's own decoding of jpeg, set up as Velmo's decoder sets it up (RGB,
+// plain upsampling): its pixels, or nothing when libjpeg fails or warns.
+Bytes libjpegDecode(const Bytes& jpeg)
+{
+    ReferenceErrors errors;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<ReferenceErrors*>(common->err)->jump, 1);
+    };
+    errors.manager.emit_message = [](j_common_ptr common, int level) {
+        reinterpret_cast<ReferenceErrors*>(common->err)->warnings += level < 0;
+    };
+    Bytes pixels;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    const std::size_t stride = std::size_t(info.output_width) * 3;
+    pixels.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return errors.warnings == 0 ? pixels : Bytes();
+}
+
+// Our decoding of jpeg, a file libjpeg decodes without a warning, and its
+// pixels; they must be exactly libjpeg's.
+Bytes expectAsLibjpeg(const std::string& name, const Bytes& jpeg)
+{
+    const Bytes reference = libjpegDecode(jpeg);
+    EXPECT_FALSE(reference.empty()) << name << ": libjpeg fails or warns";
+    images::Image decoded;
+    std::string why;
+    EXPECT_TRUE(images::decodeImage(jpeg.data(), jpeg.size(), decoded, why)) << name << ": " << why;
+    EXPECT_TRUE(decoded.pixels == reference) << name << ": not libjpeg's pixels";
+    return decoded.pixels;
+}
+
+// A progressive scan of components from Ss to Se, at point transform Al.
+jpeg_scan_info scan(std::initializer_list<int> components, int Ss, int Se, int Ah = 0, int Al = 0)
+{
+    jpeg_scan_info info{};
+    for (int c : components)
+        info.component_index[info.comps_in_scan++] = c;
+    info.Ss = Ss;
+    info.Se = Se;
+    info.Ah = Ah;
+    info.Al = Al;
+    return info;
+}
+
+} // namespace
+
+// Every JPEG libjpeg decodes without a warning loads, with exactly libjpeg's
+// pixels. Arithmetic coding changes how coefficients are stored, not what
+// they are: each file decodes as its Huffman-coded twin too. Among them files
+// whose data stops long before their last block, as valid ones do after a
+// plain or smooth area (their coder leaves the trailing zero bytes out), and
+// progressions that leave refinements out (the coefficients never sent are
+// zero).
+TEST_F(ImageDecoderTest, JpegsInEitherCodingDecodeAsLibjpegDecodesThem)
 {
     using testjpegs::Coding;
     using testjpegs::Picture;
-    Coding sequential, progressive, restarts, grey, progressiveGrey;
-    progressive.progressive = progressiveGrey.progressive = true;
-    restarts.restartRows = 2;
+    Coding sequential, progressive, restarts, progressiveRestarts, grey, progressiveGrey;
+    Coding dcThenLumaAc, dcOnly, refinedDcOnly, transcoded;
+    progressive.progressive = progressiveGrey.progressive = progressiveRestarts.progressive = true;
+    restarts.restartRows = progressiveRestarts.restartRows = 2;
     grey.grey = progressiveGrey.grey = true;
+    dcThenLumaAc.scans = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 63)};
+    dcOnly.scans = {scan({0, 1, 2}, 0, 0)};
+    refinedDcOnly.scans = {scan({0, 1, 2}, 0, 0, 0, 1), scan({0}, 1, 5, 0, 2), scan({0, 1, 2}, 0, 0, 1, 0)};
+    transcoded.transcoded = transcoded.progressive = true;
     const Picture detailed;
     const Picture overBlack{256, 512, 128, 0};
     const Picture grey128{512, 512, 0, 128};
     const Picture black{1024, 1024, 0, 0};
+    const Picture redToBlue{800, 600, 600, 0, true};
+    // At cjpeg's quality.
+    const auto at75 = [](Coding coding) {
+        coding.quality = 75;
+        return coding;
+    };
     const struct {
         const char* name;
         Picture picture;
@@ -401,18 +487,61 @@ TEST_F(ImageDecoderTest, ArithmeticCodedJpegsDecodeAsTheirHuffmanCodedTwins)
         // Its DC refinement scan is all zero bits: 768 bytes left out.
         {"plain grey, progressive", grey128, progressive},
         {"plain black, a million pixels", black, sequential},
+        {"red to blue", redToBlue, at75(sequential)},
+        {"red to blue, progressive", redToBlue, at75(progressive)},
+        {"red to blue, progressive with restart markers", redToBlue, at75(progressiveRestarts)},
+        {"DC, then the luma's AC: no refinements", detailed, dcThenLumaAc},
+        {"red to blue, DC, then the luma's AC", redToBlue, at75(dcThenLumaAc)},
+        {"DC alone", detailed, dcOnly},
+        {"DC refined, a few luma AC never refined", detailed, refinedDcOnly},
+        {"transcoded to progressive", detailed, transcoded},
+        {"red to blue, transcoded to progressive", redToBlue, at75(transcoded)},
     };
     for (const auto& c : cases) {
         Coding huffman = c.coding;
         huffman.arithmetic = false;
-        const testjpegs::Bytes arithmetic = testjpegs::writeJpeg(c.picture, c.coding);
-        const testjpegs::Bytes twin = testjpegs::writeJpeg(c.picture, huffman);
-        images::Image decoded, twinDecoded;
-        std::string why;
-        EXPECT_TRUE(images::decodeImage(arithmetic.data(), arithmetic.size(), decoded, why)) << c.name << ": " << why;
-        ASSERT_TRUE(images::decodeImage(twin.data(), twin.size(), twinDecoded, why)) << c.name << ": " << why;
-        EXPECT_TRUE(decoded.pixels == twinDecoded.pixels) << c.name;
+        const std::string name = c.name;
+        const Bytes arithmetic = expectAsLibjpeg(name + ", arithmetic-coded", testjpegs::writeJpeg(c.picture, c.coding));
+        const Bytes twin = expectAsLibjpeg(name + ", Huffman-coded", testjpegs::writeJpeg(c.picture, huffman));
+        EXPECT_TRUE(arithmetic == twin) << c.name << ": not its Huffman-coded twin's pixels";
     }
+}
+
+// An arithmetic-coded file cut short that keeps its end marker is the same
+// stream as a valid one whose coder left more zero bytes out: libjpeg decodes
+// the rest from zeros and says nothing, and so it loads, as every viewer
+// shows it. So does data that fills a few blocks of a larger frame.
+TEST_F(ImageDecoderTest, ArithmeticCodedJpegsCutBeforeTheirEndMarkerLoadAsLibjpegDecodesThem)
+{
+    testjpegs::Coding arithmetic, layered, grey;
+    layered.progressive = true;
+    grey.grey = true;
+    const Bytes coded = testjpegs::writeJpeg({}, arithmetic);
+    const Bytes progressive = testjpegs::writeJpeg({}, layered);
+    const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
+    // The middle of its DC refinement scan, where cut data decodes cheaply.
+    std::size_t refinementMiddle = 0;
+    const std::vector<testjpegs::Scan> scans = testjpegs::scansOf(progressive);
+    for (std::size_t i = 0; i + 1 < scans.size(); ++i)
+        if (scans[i].spectralStart == 0 && scans[i].refinedBit != 0)
+            refinementMiddle = (scans[i].data + scans[i + 1].data) / 2;
+    ASSERT_NE(refinementMiddle, 0u);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"cut in its scan", testjpegs::cutWithEnd(coded, coded.size() / 2)},
+        {"cut near its end", testjpegs::cutWithEnd(coded, coded.size() - 400)},
+        {"grey, cut in its scan", testjpegs::cutWithEnd(greyCoded, greyCoded.size() / 2)},
+        {"progressive, cut at half", testjpegs::cutWithEnd(progressive, progressive.size() / 2)},
+        {"progressive, cut in its DC refinement", testjpegs::cutWithEnd(progressive, refinementMiddle)},
+        {"the data of a plain 16 x 16 image in a 2048 x 2048 frame",
+         testjpegs::withFrameSize(testjpegs::writeJpeg({16, 16, 0, 0}, arithmetic), 2048, 2048)},
+        {"the scans of a 48 x 32 image in a 2048 x 2048 progressive frame",
+         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 2048, 2048)},
+    };
+    for (const auto& c : cases)
+        expectAsLibjpeg(c.name, c.bytes);
 }
 
 namespace {

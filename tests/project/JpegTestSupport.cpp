@@ -17,10 +17,17 @@ std::uint32_t hash(std::uint32_t v)
 // One row of the picture, R, G, B.
 void pictureRow(const Picture& picture, unsigned y, JSAMPLE* samples)
 {
+    const unsigned lastRow = picture.height > 1 ? picture.height - 1 : 1;
     for (unsigned x = 0; x < picture.width; ++x) {
         JSAMPLE* pixel = samples + x * 3;
         if (y >= picture.detailedRows) {
             pixel[0] = pixel[1] = pixel[2] = picture.plainLevel;
+            continue;
+        }
+        if (picture.gradient) {
+            pixel[0] = JSAMPLE((255 * (lastRow - y) + lastRow / 2) / lastRow);
+            pixel[1] = 0;
+            pixel[2] = JSAMPLE((255 * y + lastRow / 2) / lastRow);
             continue;
         }
         const bool street = x % 37 < 5 || y % 29 < 4 || (x + 2 * y) % 97 < 3;
@@ -30,6 +37,19 @@ void pictureRow(const Picture& picture, unsigned y, JSAMPLE* samples)
             const unsigned base = street ? 235 : 120 + (block >> (8 * c)) % 100;
             pixel[c] = JSAMPLE(base - grain);
         }
+    }
+}
+
+// The coding's entropy coding, restarts and progression.
+void applyCoding(jpeg_compress_struct& info, const Coding& coding)
+{
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = int(coding.restartRows);
+    if (!coding.scans.empty()) {
+        info.scan_info = coding.scans.data();
+        info.num_scans = int(coding.scans.size());
+    } else if (coding.progressive) {
+        jpeg_simple_progression(&info);
     }
 }
 
@@ -71,14 +91,42 @@ Bytes writeJpeg(const Picture& picture, const Coding& coding)
     const auto setUp = [&coding](jpeg_compress_struct& info) {
         if (coding.grey)
             jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-        jpeg_set_quality(&info, 90, TRUE);
-        info.arith_code = coding.arithmetic ? TRUE : FALSE;
-        info.restart_in_rows = int(coding.restartRows);
-        if (coding.progressive)
-            jpeg_simple_progression(&info);
+        jpeg_set_quality(&info, coding.quality, TRUE);
+        if (!coding.transcoded)
+            applyCoding(info, coding);
     };
-    return compress(picture.width, picture.height, JCS_RGB, 3, setUp,
-                    [&picture](unsigned y, JSAMPLE* samples) { pictureRow(picture, y, samples); });
+    const Bytes jpeg = compress(picture.width, picture.height, JCS_RGB, 3, setUp,
+                                [&picture](unsigned y, JSAMPLE* samples) { pictureRow(picture, y, samples); });
+    return coding.transcoded ? transcode(jpeg, coding) : jpeg;
+}
+
+Bytes transcode(const Bytes& jpeg, const Coding& coding)
+{
+    jpeg_decompress_struct in{};
+    jpeg_error_mgr inErrors{};
+    in.err = jpeg_std_error(&inErrors);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, jpeg.data(), jpeg.size());
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+
+    jpeg_compress_struct out{};
+    jpeg_error_mgr outErrors{};
+    out.err = jpeg_std_error(&outErrors);
+    jpeg_create_compress(&out);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&out, &buffer, &size);
+    jpeg_copy_critical_parameters(&in, &out);
+    applyCoding(out, coding);
+    jpeg_write_coefficients(&out, coefficients);
+    jpeg_finish_compress(&out);
+    jpeg_destroy_compress(&out);
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    const Bytes transcoded(buffer, buffer + size);
+    std::free(buffer);
+    return transcoded;
 }
 
 Bytes cutWithEnd(const Bytes& jpeg, std::size_t size)
