@@ -537,8 +537,6 @@ TEST_F(ImageDecoderTest, ArithmeticCodedJpegsCutBeforeTheirEndMarkerLoadAsLibjpe
         {"progressive, cut in its DC refinement", testjpegs::cutWithEnd(progressive, refinementMiddle)},
         {"the data of a plain 16 x 16 image in a 2048 x 2048 frame",
          testjpegs::withFrameSize(testjpegs::writeJpeg({16, 16, 0, 0}, arithmetic), 2048, 2048)},
-        {"the scans of a 48 x 32 image in a 2048 x 2048 progressive frame",
-         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 2048, 2048)},
     };
     for (const auto& c : cases)
         expectAsLibjpeg(c.name, c.bytes);
@@ -723,7 +721,7 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes jpeg = engineJpeg();
     const std::size_t sof = findMarker(jpeg, 0xC0), dqt = findMarker(jpeg, 0xDB), sos = findMarker(jpeg, 0xDA);
     ASSERT_TRUE(sof && dqt && sos);
-    // Arithmetic-coded JPEGs, whose data gives no sign of its end.
+    // Arithmetic-coded JPEGs, refused for what libjpeg finds.
     testjpegs::Coding arithmetic, layered, restarts, grey;
     layered.progressive = true;
     restarts.restartRows = 2;
@@ -732,13 +730,7 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes progressive = testjpegs::writeJpeg({}, layered);
     const Bytes restarted = testjpegs::writeJpeg({}, restarts);
     const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
-    // The middle of its DC refinement scan, where cut data decodes cheaply.
-    std::size_t refinementMiddle = 0;
-    const std::vector<testjpegs::Scan> scans = testjpegs::scansOf(progressive);
-    for (std::size_t i = 0; i + 1 < scans.size(); ++i)
-        if (scans[i].spectralStart == 0 && scans[i].refinedBit != 0)
-            refinementMiddle = (scans[i].data + scans[i + 1].data) / 2;
-    ASSERT_NE(refinementMiddle, 0u);
+    const std::size_t firstScan = testjpegs::scansOf(progressive).at(0).data;
     const Bytes png = pngOf(PNG_FORMAT_RGB, 7, 5);
 
     Bmp bigBmp = trueColourBmp(24);
@@ -782,25 +774,22 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         {"JPEG with no width", with(jpeg, sof + 7, {0, 0}), "JPEG data is damaged"},
         {"JPEG cut in its scan, with an end", testjpegs::cutWithEnd(jpeg, (sos + jpeg.size()) / 2),
          "premature end of data segment"},
-        {"arithmetic JPEG cut in its scan, with an end", testjpegs::cutWithEnd(coded, coded.size() / 2),
-         "arithmetic-coded data ends early"},
-        {"arithmetic JPEG cut near its end, with an end", testjpegs::cutWithEnd(coded, coded.size() - 400),
-         "arithmetic-coded data ends early"},
-        {"grey arithmetic JPEG cut in its scan, with an end", testjpegs::cutWithEnd(greyCoded, greyCoded.size() / 2),
-         "arithmetic-coded data ends early"},
-        {"progressive arithmetic JPEG cut at half, with an end",
-         testjpegs::cutWithEnd(progressive, progressive.size() / 2), "arithmetic-coded data ends early"},
-        {"progressive arithmetic JPEG cut in its DC refinement, with an end",
-         testjpegs::cutWithEnd(progressive, refinementMiddle),
-         "arithmetic-coded data ends early, before its last scan"},
+        {"arithmetic JPEG cut in its scan", cut(coded, coded.size() / 2), "(Premature end of JPEG file)"},
+        {"grey arithmetic JPEG cut in its scan", cut(greyCoded, greyCoded.size() / 2),
+         "(Premature end of JPEG file)"},
+        {"progressive arithmetic JPEG cut at half", cut(progressive, progressive.size() / 2),
+         "(Premature end of JPEG file)"},
+        {"arithmetic JPEG without its end", cut(coded, coded.size() - 2), "(Premature end of JPEG file)"},
         {"arithmetic JPEG with restart markers cut, with an end",
          testjpegs::cutWithEnd(restarted, restarted.size() / 2), "JPEG data is damaged"},
-        {"arithmetic JPEG without its end", cut(coded, coded.size() - 2), "JPEG data is damaged"},
+        // Its first scan's data read as that of a larger frame.
+        {"progressive arithmetic JPEG with the scans of a 48 x 32 one in a 2048 x 2048 frame",
+         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 2048, 2048),
+         "(Corrupt JPEG data: bad arithmetic code)"},
         // Its data runs out at once. (libjpeg sets the memory of all its
         // coefficients aside, which the capped test of huge images forbids.)
-        {"progressive arithmetic JPEG of 18000 x 18000 with the scans of a 48 x 32 one",
-         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 18000, 18000),
-         "arithmetic-coded data ends early, at row 0 of 18000"},
+        {"progressive arithmetic JPEG of 18000 x 18000 cut in its first scan",
+         cut(testjpegs::withFrameSize(progressive, 18000, 18000), firstScan + 8), "(Premature end of JPEG file)"},
         {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
         {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
         {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
@@ -937,15 +926,14 @@ TEST_F(ImageDecoderTest, HugeImagesWithLittleDataAreRefusedBeforeTheirPixelsAreA
         {"interlaced PNG cut in its first pass", writtenPng(kSide, kSide, true, 40),
          "PNG data is damaged (the file ends early)"},
         {"JPEG with the scan of a 33 x 17 one", with(jpeg, sof + 5, {hi, lo, hi, lo}), "JPEG data is damaged"},
-        // Data running out at once: the rest could only be a plain image. A
-        // wide one's first rows end as a valid plain image's do, needing few
-        // zeros after.
-        {"arithmetic JPEG with the scan of a plain 16 x 16 one",
-         testjpegs::withFrameSize(plainJpeg, std::uint16_t(kSide), std::uint16_t(kSide)),
-         "arithmetic-coded data ends early, at row 0 of 18000"},
-        {"arithmetic JPEG with the rows of a plain 18000 x 16 one",
-         testjpegs::withFrameSize(plainRows, std::uint16_t(kSide), std::uint16_t(kSide)),
-         "arithmetic-coded data ends early, at row 0 of 18000"},
+        // Data running out at once, without an end marker. (With one, it
+        // would load: the rest decoded from zeros, a plain image.)
+        {"arithmetic JPEG with the scan of a plain 16 x 16 one, without its end",
+         cut(testjpegs::withFrameSize(plainJpeg, std::uint16_t(kSide), std::uint16_t(kSide)), plainJpeg.size() - 2),
+         "(Premature end of JPEG file)"},
+        {"arithmetic JPEG with the rows of a plain 18000 x 16 one, without its end",
+         cut(testjpegs::withFrameSize(plainRows, std::uint16_t(kSide), std::uint16_t(kSide)), plainRows.size() - 2),
+         "(Premature end of JPEG file)"},
     };
     const std::size_t declared = std::size_t(kSide) * kSide * 3;
     for (const auto& c : cases) {
