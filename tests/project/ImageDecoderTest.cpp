@@ -379,24 +379,12 @@ struct ReferenceErrors {
     int warnings = 0;
 };
 
-// libjpeg's own decoding of jpeg, set up as Velmo's decoder sets it up (RGB,
-// plain upsampling): its pixels, or nothing when libjpeg fails or warns.
-Bytes libjpegDecode(const Bytes& jpeg)
+// libjpeg's decoding of jpeg into pixels, set up as Velmo's decoder sets it
+// up (RGB, plain upsampling); false when libjpeg fails.
+bool libjpegRead(const Bytes& jpeg, jpeg_decompress_struct& info, ReferenceErrors& errors, Bytes& pixels)
 {
-    ReferenceErrors errors;
-    jpeg_decompress_struct info{};
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = [](j_common_ptr common) {
-        std::longjmp(reinterpret_cast<ReferenceErrors*>(common->err)->jump, 1);
-    };
-    errors.manager.emit_message = [](j_common_ptr common, int level) {
-        reinterpret_cast<ReferenceErrors*>(common->err)->warnings += level < 0;
-    };
-    Bytes pixels;
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        return {};
-    }
+    if (setjmp(errors.jump))
+        return false;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, jpeg.data(), jpeg.size());
     jpeg_read_header(&info, TRUE);
@@ -410,8 +398,25 @@ Bytes libjpegDecode(const Bytes& jpeg)
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    return true;
+}
+
+// libjpeg's own pixels of jpeg; none when it fails or warns.
+Bytes libjpegDecode(const Bytes& jpeg)
+{
+    ReferenceErrors errors;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<ReferenceErrors*>(common->err)->jump, 1);
+    };
+    errors.manager.emit_message = [](j_common_ptr common, int level) {
+        reinterpret_cast<ReferenceErrors*>(common->err)->warnings += level < 0;
+    };
+    Bytes pixels;
+    const bool read = libjpegRead(jpeg, info, errors, pixels);
     jpeg_destroy_decompress(&info);
-    return errors.warnings == 0 ? pixels : Bytes();
+    return read && errors.warnings == 0 ? pixels : Bytes();
 }
 
 // Our decoding of jpeg, a file libjpeg decodes without a warning, and its
