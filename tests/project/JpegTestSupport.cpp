@@ -53,11 +53,9 @@ void applyCoding(jpeg_compress_struct& info, const Coding& coding)
     }
 }
 
-} // namespace
-
-Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int components,
-               const std::function<void(jpeg_compress_struct&)>& setUp,
-               const std::function<void(unsigned y, JSAMPLE* samples)>& row)
+// What write (which starts the compressor and writes its data) makes libjpeg
+// write into memory.
+Bytes written(const std::function<void(jpeg_compress_struct&)>& write)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -66,24 +64,35 @@ Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int compone
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = input;
-    jpeg_set_defaults(&info);
-    setUp(info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> samples(std::size_t(width) * unsigned(components));
-    while (info.next_scanline < info.image_height) {
-        row(info.next_scanline, samples.data());
-        JSAMPROW rows = samples.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
+    write(info);
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     const Bytes jpeg(buffer, buffer + size);
     std::free(buffer);
     return jpeg;
+}
+
+} // namespace
+
+Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int components,
+               const std::function<void(jpeg_compress_struct&)>& setUp,
+               const std::function<void(unsigned y, JSAMPLE* samples)>& row)
+{
+    return written([&](jpeg_compress_struct& info) {
+        info.image_width = width;
+        info.image_height = height;
+        info.input_components = components;
+        info.in_color_space = input;
+        jpeg_set_defaults(&info);
+        setUp(info);
+        jpeg_start_compress(&info, TRUE);
+        std::vector<JSAMPLE> samples(std::size_t(width) * unsigned(components));
+        while (info.next_scanline < info.image_height) {
+            row(info.next_scanline, samples.data());
+            JSAMPROW rows = samples.data();
+            jpeg_write_scanlines(&info, &rows, 1);
+        }
+    });
 }
 
 Bytes writeJpeg(const Picture& picture, const Coding& coding)
@@ -103,29 +112,19 @@ Bytes writeJpeg(const Picture& picture, const Coding& coding)
 Bytes transcode(const Bytes& jpeg, const Coding& coding)
 {
     jpeg_decompress_struct in{};
-    jpeg_error_mgr inErrors{};
-    in.err = jpeg_std_error(&inErrors);
+    jpeg_error_mgr errors{};
+    in.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&in);
     jpeg_mem_src(&in, jpeg.data(), jpeg.size());
     jpeg_read_header(&in, TRUE);
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
-
-    jpeg_compress_struct out{};
-    jpeg_error_mgr outErrors{};
-    out.err = jpeg_std_error(&outErrors);
-    jpeg_create_compress(&out);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&out, &buffer, &size);
-    jpeg_copy_critical_parameters(&in, &out);
-    applyCoding(out, coding);
-    jpeg_write_coefficients(&out, coefficients);
-    jpeg_finish_compress(&out);
-    jpeg_destroy_compress(&out);
+    const Bytes transcoded = written([&](jpeg_compress_struct& out) {
+        jpeg_copy_critical_parameters(&in, &out);
+        applyCoding(out, coding);
+        jpeg_write_coefficients(&out, coefficients);
+    });
     jpeg_finish_decompress(&in);
     jpeg_destroy_decompress(&in);
-    const Bytes transcoded(buffer, buffer + size);
-    std::free(buffer);
     return transcoded;
 }
 
