@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Velmo started with damaged images on its command line (a JPEG cut short, an
-# arithmetic-coded one cut short with an end marker after, a BMP whose header
-# claims 50000 x 50000 pixels) refuses them with a reason, loads the valid
-# ones beside them, keeps running and ends with code 0 on a close request.
+# arithmetic-coded one cut short, a BMP whose header claims 50000 x 50000
+# pixels) refuses them with a reason, loads the valid ones beside them (and an
+# arithmetic-coded JPEG cut short with an end marker after, which no decoder
+# can tell from a whole one), keeps running and ends with code 0 on a close
+# request.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -15,8 +17,8 @@ printf 'BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00\x50\x
 convert -size 16x16 xc:green "$out/valid.png"
 "$VELMO_TEST_DIR/velmo_make_arithmetic_jpegs" "$out"
 
-start_velmo "$out/log" "$out/cut.jpg" "$out/arithmetic-cut.jpg" "$out/huge.bmp" "$out/valid.png" \
-  "$out/arithmetic.jpg"
+start_velmo "$out/log" "$out/cut.jpg" "$out/arithmetic-cut-without-end.jpg" "$out/huge.bmp" "$out/valid.png" \
+  "$out/arithmetic.jpg" "$out/arithmetic-cut.jpg"
 wait_window
 # Still drawing its frames: the grey background, and more frames after it.
 wait_pixel shot 640 300 646464
@@ -28,13 +30,14 @@ expect_line() { wait_for "the line '$1'" grep -qF -- "$1" "$out/log"; }
 expect_line "RES REFUSED: \"$out/cut.jpg\": its JPEG data is damaged (Premature end of JPEG file)"
 expect_line "RES NOT TEXTURE: \"$out/cut.jpg\""
 expect_line "RES FAILED: \"$out/cut.jpg\""
-expect_line "RES REFUSED: \"$out/arithmetic-cut.jpg\": its JPEG data is damaged (arithmetic-coded data ends early"
-expect_line "RES FAILED: \"$out/arithmetic-cut.jpg\""
+expect_line "RES REFUSED: \"$out/arithmetic-cut-without-end.jpg\": its JPEG data is damaged (Premature end of JPEG file)"
+expect_line "RES FAILED: \"$out/arithmetic-cut-without-end.jpg\""
 expect_line "RES REFUSED: \"$out/huge.bmp\": it is too large (50000 x 50000, at most 32768 pixels a side)"
 expect_line "RES NOT TEXTURE: \"$out/huge.bmp\""
 expect_line "RES FAILED: \"$out/huge.bmp\""
 expect_line "RES LOADED: short=\"valid.png\" unique=\"valid.png\" path=\"$out/valid.png\""
 expect_line "RES LOADED: short=\"arithmetic.jpg\" unique=\"arithmetic.jpg\" path=\"$out/arithmetic.jpg\""
+expect_line "RES LOADED: short=\"arithmetic-cut.jpg\" unique=\"arithmetic-cut.jpg\" path=\"$out/arithmetic-cut.jpg\""
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(cat "$out/log")"

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -370,22 +371,112 @@ TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
     expectSameAsEngine("JPEG", jpeg, jpeg, "x.jpg");
 }
 
-// Arithmetic coding changes how coefficients are stored, not what they are: each
-// file decodes to exactly the pixels of its Huffman-coded twin. Among them
-// files whose data stops long before their last block, as valid ones do
-// after a plain area (their coder leaves the trailing zero bytes out).
-TEST_F(ImageDecoderTest, ArithmeticCodedJpegsDecodeAsTheirHuffmanCodedTwins)
+namespace {
+
+struct ReferenceErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    int warnings = 0;
+};
+
+// libjpeg's decoding of jpeg into pixels, set up as Velmo's decoder sets it
+// up (RGB, plain upsampling); false when libjpeg fails.
+bool libjpegRead(const Bytes& jpeg, jpeg_decompress_struct& info, ReferenceErrors& errors, Bytes& pixels)
+{
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), jpeg.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    const std::size_t stride = std::size_t(info.output_width) * 3;
+    pixels.resize(stride * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+// libjpeg's own pixels of jpeg; none when it fails or warns.
+Bytes libjpegDecode(const Bytes& jpeg)
+{
+    ReferenceErrors errors;
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<ReferenceErrors*>(common->err)->jump, 1);
+    };
+    errors.manager.emit_message = [](j_common_ptr common, int level) {
+        reinterpret_cast<ReferenceErrors*>(common->err)->warnings += level < 0;
+    };
+    Bytes pixels;
+    const bool read = libjpegRead(jpeg, info, errors, pixels);
+    jpeg_destroy_decompress(&info);
+    return read && errors.warnings == 0 ? pixels : Bytes();
+}
+
+// Our decoding of jpeg, a file libjpeg decodes without a warning, and its
+// pixels; they must be exactly libjpeg's.
+Bytes expectAsLibjpeg(const std::string& name, const Bytes& jpeg)
+{
+    const Bytes reference = libjpegDecode(jpeg);
+    EXPECT_FALSE(reference.empty()) << name << ": libjpeg fails or warns";
+    images::Image decoded;
+    std::string why;
+    EXPECT_TRUE(images::decodeImage(jpeg.data(), jpeg.size(), decoded, why)) << name << ": " << why;
+    EXPECT_TRUE(decoded.pixels == reference) << name << ": not libjpeg's pixels";
+    return decoded.pixels;
+}
+
+// A progressive scan of components from Ss to Se, at point transform Al.
+jpeg_scan_info scan(std::initializer_list<int> components, int Ss, int Se, int Ah = 0, int Al = 0)
+{
+    jpeg_scan_info info{};
+    for (int c : components)
+        info.component_index[info.comps_in_scan++] = c;
+    info.Ss = Ss;
+    info.Se = Se;
+    info.Ah = Ah;
+    info.Al = Al;
+    return info;
+}
+
+} // namespace
+
+// Every JPEG libjpeg decodes without a warning loads, with exactly libjpeg's
+// pixels. Arithmetic coding changes how coefficients are stored, not what
+// they are: each file decodes as its Huffman-coded twin too. Among them files
+// whose data stops long before their last block, as valid ones do after a
+// plain or smooth area (their coder leaves the trailing zero bytes out), and
+// progressions that leave refinements out (the coefficients never sent are
+// zero).
+TEST_F(ImageDecoderTest, JpegsInEitherCodingDecodeAsLibjpegDecodesThem)
 {
     using testjpegs::Coding;
     using testjpegs::Picture;
-    Coding sequential, progressive, restarts, grey, progressiveGrey;
-    progressive.progressive = progressiveGrey.progressive = true;
-    restarts.restartRows = 2;
+    Coding sequential, progressive, restarts, progressiveRestarts, grey, progressiveGrey;
+    Coding dcThenLumaAc, dcOnly, refinedDcOnly, transcoded;
+    progressive.progressive = progressiveGrey.progressive = progressiveRestarts.progressive = true;
+    restarts.restartRows = progressiveRestarts.restartRows = 2;
     grey.grey = progressiveGrey.grey = true;
+    dcThenLumaAc.scans = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 63)};
+    dcOnly.scans = {scan({0, 1, 2}, 0, 0)};
+    refinedDcOnly.scans = {scan({0, 1, 2}, 0, 0, 0, 1), scan({0}, 1, 5, 0, 2), scan({0, 1, 2}, 0, 0, 1, 0)};
+    transcoded.transcoded = transcoded.progressive = true;
     const Picture detailed;
     const Picture overBlack{256, 512, 128, 0};
     const Picture grey128{512, 512, 0, 128};
     const Picture black{1024, 1024, 0, 0};
+    const Picture redToBlue{800, 600, 600, 0, true};
+    // At cjpeg's quality.
+    const auto at75 = [](Coding coding) {
+        coding.quality = 75;
+        return coding;
+    };
     const struct {
         const char* name;
         Picture picture;
@@ -401,18 +492,59 @@ TEST_F(ImageDecoderTest, ArithmeticCodedJpegsDecodeAsTheirHuffmanCodedTwins)
         // Its DC refinement scan is all zero bits: 768 bytes left out.
         {"plain grey, progressive", grey128, progressive},
         {"plain black, a million pixels", black, sequential},
+        {"red to blue", redToBlue, at75(sequential)},
+        {"red to blue, progressive", redToBlue, at75(progressive)},
+        {"red to blue, progressive with restart markers", redToBlue, at75(progressiveRestarts)},
+        {"DC, then the luma's AC: no refinements", detailed, dcThenLumaAc},
+        {"red to blue, DC, then the luma's AC", redToBlue, at75(dcThenLumaAc)},
+        {"DC alone", detailed, dcOnly},
+        {"DC refined, a few luma AC never refined", detailed, refinedDcOnly},
+        {"transcoded to progressive", detailed, transcoded},
+        {"red to blue, transcoded to progressive", redToBlue, at75(transcoded)},
     };
     for (const auto& c : cases) {
         Coding huffman = c.coding;
         huffman.arithmetic = false;
-        const testjpegs::Bytes arithmetic = testjpegs::writeJpeg(c.picture, c.coding);
-        const testjpegs::Bytes twin = testjpegs::writeJpeg(c.picture, huffman);
-        images::Image decoded, twinDecoded;
-        std::string why;
-        EXPECT_TRUE(images::decodeImage(arithmetic.data(), arithmetic.size(), decoded, why)) << c.name << ": " << why;
-        ASSERT_TRUE(images::decodeImage(twin.data(), twin.size(), twinDecoded, why)) << c.name << ": " << why;
-        EXPECT_TRUE(decoded.pixels == twinDecoded.pixels) << c.name;
+        const std::string name = c.name;
+        const Bytes arithmetic = expectAsLibjpeg(name + ", arithmetic-coded", testjpegs::writeJpeg(c.picture, c.coding));
+        const Bytes twin = expectAsLibjpeg(name + ", Huffman-coded", testjpegs::writeJpeg(c.picture, huffman));
+        EXPECT_TRUE(arithmetic == twin) << c.name << ": not its Huffman-coded twin's pixels";
     }
+}
+
+// An arithmetic-coded file cut short that keeps its end marker is the same
+// stream as a valid one whose coder left more zero bytes out: libjpeg decodes
+// the rest from zeros and says nothing, and so it loads, as every viewer
+// shows it. So does data that fills a few blocks of a larger frame.
+TEST_F(ImageDecoderTest, ArithmeticCodedJpegsCutBeforeTheirEndMarkerLoadAsLibjpegDecodesThem)
+{
+    testjpegs::Coding arithmetic, layered, grey;
+    layered.progressive = true;
+    grey.grey = true;
+    const Bytes coded = testjpegs::writeJpeg({}, arithmetic);
+    const Bytes progressive = testjpegs::writeJpeg({}, layered);
+    const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
+    // The middle of its DC refinement scan, where cut data decodes cheaply.
+    std::size_t refinementMiddle = 0;
+    const std::vector<testjpegs::Scan> scans = testjpegs::scansOf(progressive);
+    for (std::size_t i = 0; i + 1 < scans.size(); ++i)
+        if (scans[i].spectralStart == 0 && scans[i].refinedBit != 0)
+            refinementMiddle = (scans[i].data + scans[i + 1].data) / 2;
+    ASSERT_NE(refinementMiddle, 0u);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"cut in its scan", testjpegs::cutWithEnd(coded, coded.size() / 2)},
+        {"cut near its end", testjpegs::cutWithEnd(coded, coded.size() - 400)},
+        {"grey, cut in its scan", testjpegs::cutWithEnd(greyCoded, greyCoded.size() / 2)},
+        {"progressive, cut at half", testjpegs::cutWithEnd(progressive, progressive.size() / 2)},
+        {"progressive, cut in its DC refinement", testjpegs::cutWithEnd(progressive, refinementMiddle)},
+        {"the data of a plain 16 x 16 image in a 2048 x 2048 frame",
+         testjpegs::withFrameSize(testjpegs::writeJpeg({16, 16, 0, 0}, arithmetic), 2048, 2048)},
+    };
+    for (const auto& c : cases)
+        expectAsLibjpeg(c.name, c.bytes);
 }
 
 namespace {
@@ -594,7 +726,7 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes jpeg = engineJpeg();
     const std::size_t sof = findMarker(jpeg, 0xC0), dqt = findMarker(jpeg, 0xDB), sos = findMarker(jpeg, 0xDA);
     ASSERT_TRUE(sof && dqt && sos);
-    // Arithmetic-coded JPEGs, whose data gives no sign of its end.
+    // Arithmetic-coded JPEGs, refused for what libjpeg finds.
     testjpegs::Coding arithmetic, layered, restarts, grey;
     layered.progressive = true;
     restarts.restartRows = 2;
@@ -603,13 +735,7 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes progressive = testjpegs::writeJpeg({}, layered);
     const Bytes restarted = testjpegs::writeJpeg({}, restarts);
     const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
-    // The middle of its DC refinement scan, where cut data decodes cheaply.
-    std::size_t refinementMiddle = 0;
-    const std::vector<testjpegs::Scan> scans = testjpegs::scansOf(progressive);
-    for (std::size_t i = 0; i + 1 < scans.size(); ++i)
-        if (scans[i].spectralStart == 0 && scans[i].refinedBit != 0)
-            refinementMiddle = (scans[i].data + scans[i + 1].data) / 2;
-    ASSERT_NE(refinementMiddle, 0u);
+    const std::size_t firstScan = testjpegs::scansOf(progressive).at(0).data;
     const Bytes png = pngOf(PNG_FORMAT_RGB, 7, 5);
 
     Bmp bigBmp = trueColourBmp(24);
@@ -653,25 +779,22 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         {"JPEG with no width", with(jpeg, sof + 7, {0, 0}), "JPEG data is damaged"},
         {"JPEG cut in its scan, with an end", testjpegs::cutWithEnd(jpeg, (sos + jpeg.size()) / 2),
          "premature end of data segment"},
-        {"arithmetic JPEG cut in its scan, with an end", testjpegs::cutWithEnd(coded, coded.size() / 2),
-         "arithmetic-coded data ends early"},
-        {"arithmetic JPEG cut near its end, with an end", testjpegs::cutWithEnd(coded, coded.size() - 400),
-         "arithmetic-coded data ends early"},
-        {"grey arithmetic JPEG cut in its scan, with an end", testjpegs::cutWithEnd(greyCoded, greyCoded.size() / 2),
-         "arithmetic-coded data ends early"},
-        {"progressive arithmetic JPEG cut at half, with an end",
-         testjpegs::cutWithEnd(progressive, progressive.size() / 2), "arithmetic-coded data ends early"},
-        {"progressive arithmetic JPEG cut in its DC refinement, with an end",
-         testjpegs::cutWithEnd(progressive, refinementMiddle),
-         "arithmetic-coded data ends early, before its last scan"},
+        {"arithmetic JPEG cut in its scan", cut(coded, coded.size() / 2), "(Premature end of JPEG file)"},
+        {"grey arithmetic JPEG cut in its scan", cut(greyCoded, greyCoded.size() / 2),
+         "(Premature end of JPEG file)"},
+        {"progressive arithmetic JPEG cut at half", cut(progressive, progressive.size() / 2),
+         "(Premature end of JPEG file)"},
+        {"arithmetic JPEG without its end", cut(coded, coded.size() - 2), "(Premature end of JPEG file)"},
         {"arithmetic JPEG with restart markers cut, with an end",
          testjpegs::cutWithEnd(restarted, restarted.size() / 2), "JPEG data is damaged"},
-        {"arithmetic JPEG without its end", cut(coded, coded.size() - 2), "JPEG data is damaged"},
+        // Its first scan's data read as that of a larger frame.
+        {"progressive arithmetic JPEG with the scans of a 48 x 32 one in a 2048 x 2048 frame",
+         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 2048, 2048),
+         "(Corrupt JPEG data: bad arithmetic code)"},
         // Its data runs out at once. (libjpeg sets the memory of all its
         // coefficients aside, which the capped test of huge images forbids.)
-        {"progressive arithmetic JPEG of 18000 x 18000 with the scans of a 48 x 32 one",
-         testjpegs::withFrameSize(testjpegs::writeJpeg({48, 32, 32, 0}, layered), 18000, 18000),
-         "arithmetic-coded data ends early, at row 0 of 18000"},
+        {"progressive arithmetic JPEG of 18000 x 18000 cut in its first scan",
+         cut(testjpegs::withFrameSize(progressive, 18000, 18000), firstScan + 8), "(Premature end of JPEG file)"},
         {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
         {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
         {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
@@ -808,15 +931,14 @@ TEST_F(ImageDecoderTest, HugeImagesWithLittleDataAreRefusedBeforeTheirPixelsAreA
         {"interlaced PNG cut in its first pass", writtenPng(kSide, kSide, true, 40),
          "PNG data is damaged (the file ends early)"},
         {"JPEG with the scan of a 33 x 17 one", with(jpeg, sof + 5, {hi, lo, hi, lo}), "JPEG data is damaged"},
-        // Data running out at once: the rest could only be a plain image. A
-        // wide one's first rows end as a valid plain image's do, needing few
-        // zeros after.
-        {"arithmetic JPEG with the scan of a plain 16 x 16 one",
-         testjpegs::withFrameSize(plainJpeg, std::uint16_t(kSide), std::uint16_t(kSide)),
-         "arithmetic-coded data ends early, at row 0 of 18000"},
-        {"arithmetic JPEG with the rows of a plain 18000 x 16 one",
-         testjpegs::withFrameSize(plainRows, std::uint16_t(kSide), std::uint16_t(kSide)),
-         "arithmetic-coded data ends early, at row 0 of 18000"},
+        // Data running out at once, without an end marker. (With one, it
+        // would load: the rest decoded from zeros, a plain image.)
+        {"arithmetic JPEG with the scan of a plain 16 x 16 one, without its end",
+         cut(testjpegs::withFrameSize(plainJpeg, std::uint16_t(kSide), std::uint16_t(kSide)), plainJpeg.size() - 2),
+         "(Premature end of JPEG file)"},
+        {"arithmetic JPEG with the rows of a plain 18000 x 16 one, without its end",
+         cut(testjpegs::withFrameSize(plainRows, std::uint16_t(kSide), std::uint16_t(kSide)), plainRows.size() - 2),
+         "(Premature end of JPEG file)"},
     };
     const std::size_t declared = std::size_t(kSide) * kSide * 3;
     for (const auto& c : cases) {

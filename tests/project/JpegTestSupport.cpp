@@ -17,10 +17,17 @@ std::uint32_t hash(std::uint32_t v)
 // One row of the picture, R, G, B.
 void pictureRow(const Picture& picture, unsigned y, JSAMPLE* samples)
 {
+    const unsigned lastRow = picture.height > 1 ? picture.height - 1 : 1;
     for (unsigned x = 0; x < picture.width; ++x) {
         JSAMPLE* pixel = samples + x * 3;
         if (y >= picture.detailedRows) {
             pixel[0] = pixel[1] = pixel[2] = picture.plainLevel;
+            continue;
+        }
+        if (picture.gradient) {
+            pixel[0] = JSAMPLE((255 * (lastRow - y) + lastRow / 2) / lastRow);
+            pixel[1] = 0;
+            pixel[2] = JSAMPLE((255 * y + lastRow / 2) / lastRow);
             continue;
         }
         const bool street = x % 37 < 5 || y % 29 < 4 || (x + 2 * y) % 97 < 3;
@@ -33,11 +40,22 @@ void pictureRow(const Picture& picture, unsigned y, JSAMPLE* samples)
     }
 }
 
-} // namespace
+// The coding's entropy coding, restarts and progression.
+void applyCoding(jpeg_compress_struct& info, const Coding& coding)
+{
+    info.arith_code = coding.arithmetic ? TRUE : FALSE;
+    info.restart_in_rows = int(coding.restartRows);
+    if (!coding.scans.empty()) {
+        info.scan_info = coding.scans.data();
+        info.num_scans = int(coding.scans.size());
+    } else if (coding.progressive) {
+        jpeg_simple_progression(&info);
+    }
+}
 
-Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int components,
-               const std::function<void(jpeg_compress_struct&)>& setUp,
-               const std::function<void(unsigned y, JSAMPLE* samples)>& row)
+// What write (which starts the compressor and writes its data) makes libjpeg
+// write into memory.
+Bytes written(const std::function<void(jpeg_compress_struct&)>& write)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -46,19 +64,7 @@ Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int compone
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = components;
-    info.in_color_space = input;
-    jpeg_set_defaults(&info);
-    setUp(info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> samples(std::size_t(width) * unsigned(components));
-    while (info.next_scanline < info.image_height) {
-        row(info.next_scanline, samples.data());
-        JSAMPROW rows = samples.data();
-        jpeg_write_scanlines(&info, &rows, 1);
-    }
+    write(info);
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     const Bytes jpeg(buffer, buffer + size);
@@ -66,19 +72,60 @@ Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int compone
     return jpeg;
 }
 
+} // namespace
+
+Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int components,
+               const std::function<void(jpeg_compress_struct&)>& setUp,
+               const std::function<void(unsigned y, JSAMPLE* samples)>& row)
+{
+    return written([&](jpeg_compress_struct& info) {
+        info.image_width = width;
+        info.image_height = height;
+        info.input_components = components;
+        info.in_color_space = input;
+        jpeg_set_defaults(&info);
+        setUp(info);
+        jpeg_start_compress(&info, TRUE);
+        std::vector<JSAMPLE> samples(std::size_t(width) * unsigned(components));
+        while (info.next_scanline < info.image_height) {
+            row(info.next_scanline, samples.data());
+            JSAMPROW rows = samples.data();
+            jpeg_write_scanlines(&info, &rows, 1);
+        }
+    });
+}
+
 Bytes writeJpeg(const Picture& picture, const Coding& coding)
 {
     const auto setUp = [&coding](jpeg_compress_struct& info) {
         if (coding.grey)
             jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-        jpeg_set_quality(&info, 90, TRUE);
-        info.arith_code = coding.arithmetic ? TRUE : FALSE;
-        info.restart_in_rows = int(coding.restartRows);
-        if (coding.progressive)
-            jpeg_simple_progression(&info);
+        jpeg_set_quality(&info, coding.quality, TRUE);
+        if (!coding.transcoded)
+            applyCoding(info, coding);
     };
-    return compress(picture.width, picture.height, JCS_RGB, 3, setUp,
-                    [&picture](unsigned y, JSAMPLE* samples) { pictureRow(picture, y, samples); });
+    const Bytes jpeg = compress(picture.width, picture.height, JCS_RGB, 3, setUp,
+                                [&picture](unsigned y, JSAMPLE* samples) { pictureRow(picture, y, samples); });
+    return coding.transcoded ? transcode(jpeg, coding) : jpeg;
+}
+
+Bytes transcode(const Bytes& jpeg, const Coding& coding)
+{
+    jpeg_decompress_struct in{};
+    jpeg_error_mgr errors{};
+    in.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&in);
+    jpeg_mem_src(&in, jpeg.data(), jpeg.size());
+    jpeg_read_header(&in, TRUE);
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    const Bytes transcoded = written([&](jpeg_compress_struct& out) {
+        jpeg_copy_critical_parameters(&in, &out);
+        applyCoding(out, coding);
+        jpeg_write_coefficients(&out, coefficients);
+    });
+    jpeg_finish_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    return transcoded;
 }
 
 Bytes cutWithEnd(const Bytes& jpeg, std::size_t size)

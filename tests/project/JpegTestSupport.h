@@ -23,6 +23,7 @@ struct Picture {
     unsigned height = 192;
     unsigned detailedRows = 192;
     std::uint8_t plainLevel = 0;
+    bool gradient = false; //!< the detailed rows smooth instead: red at the top to blue at the bottom
 };
 
 //! How the picture is written.
@@ -31,6 +32,12 @@ struct Coding {
     bool progressive = false;
     unsigned restartRows = 0; //!< MCU rows between restart markers; 0: none
     bool grey = false;        //!< one component instead of YCbCr
+    int quality = 90;
+    //! A scan script of its own (progressive); empty: libjpeg's.
+    std::vector<jpeg_scan_info> scans;
+    //! Written sequential and Huffman-coded first, then its coefficients
+    //! rewritten in this coding, as jpegtran does.
+    bool transcoded = false;
 };
 
 //! What libjpeg writes of a width x height image of components samples a
@@ -40,8 +47,12 @@ Bytes compress(unsigned width, unsigned height, J_COLOR_SPACE input, int compone
                const std::function<void(jpeg_compress_struct&)>& setUp,
                const std::function<void(unsigned y, JSAMPLE* samples)>& row);
 
-//! The picture written by libjpeg at quality 90.
+//! The picture written by libjpeg.
 Bytes writeJpeg(const Picture& picture, const Coding& coding);
+
+//! jpeg's coefficients rewritten losslessly in coding (its arithmetic,
+//! progressive, restartRows and scans).
+Bytes transcode(const Bytes& jpeg, const Coding& coding);
 
 //! The first size bytes of jpeg followed by an end-of-image marker.
 Bytes cutWithEnd(const Bytes& jpeg, std::size_t size);

@@ -1,6 +1,7 @@
 // Writes arithmetic-coded JPEGs into the folder given, as seeds of the JPEG
 // fuzzer and files of the end-to-end tests: whole ones in each coding, and
-// ones cut short or claiming more pixels than their data holds.
+// ones cut short (with an end marker after or without) or claiming more pixels
+// than their data holds.
 // Usage: velmo_make_arithmetic_jpegs <folder>
 #include "tests/project/JpegTestSupport.h"
 
@@ -28,7 +29,6 @@ int main(int argc, char** argv)
     }
     using namespace testjpegs;
     const std::string folder = std::string(argv[1]) + "/";
-    // Large enough that decoding zeros in place of its second half shows.
     Picture picture;
     picture.width = 96;
     picture.height = 72;
@@ -47,8 +47,11 @@ int main(int argc, char** argv)
         {"arithmetic-progressive.jpg", layered},
         {"arithmetic-restarts.jpg", writeJpeg(picture, restarts)},
         {"arithmetic-grey.jpg", writeJpeg(picture, grey)},
+        // Cut short before an end marker: they load, the rest from zeros.
         {"arithmetic-cut.jpg", cutWithEnd(whole, whole.size() / 2)},
         {"arithmetic-progressive-cut.jpg", cutWithEnd(layered, layered.size() / 2)},
+        // Cut short, no end marker after: damaged.
+        {"arithmetic-cut-without-end.jpg", Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))},
         // Decoding past its data, kept small enough to stay quick.
         {"arithmetic-claiming-more.jpg", withFrameSize(whole, 512, 512)},
     };
