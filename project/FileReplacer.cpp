@@ -261,6 +261,7 @@ bool makePrivateFolder(Save& save, std::string& reason)
         if (!save.privateFolder.isOpen() || ::fstat(save.privateFolder.get(), &status) != 0) {
             reason = systemReason(errno);
             save.privateFolder.reset();
+            ::unlinkat(save.folder(), name.c_str(), AT_REMOVEDIR); // only while empty
             return false;
         }
         save.privateName = name;
