@@ -3,9 +3,9 @@
 # (nobody) tries to steer the save through names there. 別名で保存 onto
 # S/p.xml, a link nobody planted in a sticky folder that leads to a file of
 # root's, is refused and changes nothing. Then twelve 保存 into W/p.xml (a
-# folder everyone may write, not sticky) while nobody renames a link of theirs
-# over every temporary name that appears: each save leaves the project itself
-# under the name, and root's file stays as it was.
+# folder everyone may write, not sticky) while nobody exchanges a link of theirs
+# with every temporary name that appears, or with the file inside it: each save
+# leaves the project itself under the name, and root's file stays as it was.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 if [ "$(id -u)" -ne 0 ]; then
@@ -17,6 +17,9 @@ watcher=
 trap '[ -z "$watcher" ] || kill "$watcher" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
 chmod 755 "$out"
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+as_nobody test -x "$out" || fail "nobody cannot reach $out: give mktemp a TMPDIR every user may enter"
+# The build folder may lie where nobody may not enter (a clone under /root).
+cp "$VELMO_TEST_DIR/velmo_swap_watcher" "$out/watcher"
 
 vault=$out/V shared=$out/S open=$out/W
 mkdir -p "$vault" "$shared" "$open"
@@ -36,14 +39,19 @@ listing | diff "$out/listing-before" - >/dev/null || fail "files were made or ch
 
 choose_menu_item $MENU_PROJECT 3            # 別名で保存: W/p.xml
 saved="RES SAVED: \"$open/p.xml\", previous"
+# answers <count>: Velmo has said SAVED or SAVE FAILED for W/p.xml that often
+answers() {
+  last_seen=$(grep -cE "RES SAVE(D| FAILED): \"$open/p.xml\"" "$out/log" || true)
+  [ "$last_seen" -ge "$1" ]
+}
 wait_for "the save into W" grep -qF "RES SAVED: \"$open/p.xml\"" "$out/log"
-setpriv --reuid=65534 --regid=65534 --clear-groups \
-  "$VELMO_TEST_DIR/velmo_swap_watcher" "$open" p.xml "$vault/secret" >"$out/swaps" 2>&1 &
+as_nobody "$out/watcher" "$open" p.xml "$vault/secret" >"$out/swaps" 2>&1 &
 watcher=$!
 wait_for "the other user's watcher" grep -q '^watching' "$out/swaps"
 for n in $(seq 1 12); do
   choose_menu_item $MENU_PROJECT 2          # 保存
-  wait_for "save $n into W" log_holds "$saved" "$n"
+  wait_for "the answer to save $n into W" answers "$((n + 1))"
+  log_holds "$saved" "$n" || fail "save $n into W: $(grep RES "$out/log" | tail -1)"
   [ -f "$open/p.xml" ] && [ ! -L "$open/p.xml" ] || fail "after save $n W/p.xml is $(ls -l "$open/p.xml")"
   grep -q '<pixel_size' "$open/p.xml" || fail "after save $n W/p.xml holds no project: $(head -c 300 "$open/p.xml")"
 done
