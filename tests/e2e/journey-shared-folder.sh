@@ -61,7 +61,7 @@ kill "$watcher" && wait "$watcher" 2>/dev/null || true
 watcher=
 tries=$(grep -c '^tried' "$out/swaps" || true)
 swaps=$(grep -c '^swapped' "$out/swaps" || true)
-[ "$tries" -ge 12 ] || fail "the other user tried only $tries swaps"
+[ "$tries" -ge 12 ] || fail "the other user tried only $tries swaps: $(tail -3 "$out/swaps")"
 [ "$swaps" -eq 0 ] || fail "the other user swapped $swaps temporary names: $(grep '^swapped' "$out/swaps")"
 [ "$(cat "$vault/secret")" = "root's own" ] || fail "root's file was changed: $(head -c 200 "$vault/secret")"
 echo "PASS: the planted link refused; 12 saves into W, each holding the project, $tries swaps tried, none took"
