@@ -123,12 +123,6 @@ std::string cutName(const std::string& name, std::size_t bytes)
     return name.substr(0, end);
 }
 
-void systemSync(int descriptor, const fs::path&, error_code& error)
-{
-    if (::fsync(descriptor) != 0 && errno != EINVAL) // EINVAL: nothing kept to sync
-        error.assign(errno, boost::system::system_category());
-}
-
 bool writeAll(int fd, const char* bytes, std::size_t size, std::string& reason)
 {
     std::size_t done = 0;
@@ -533,6 +527,12 @@ void FileReplacer::systemLink(const Place& from, const Place& to, error_code& er
         error.assign(errno, boost::system::system_category());
 }
 
+void FileReplacer::systemSync(int descriptor, const Path&, error_code& error)
+{
+    if (::fsync(descriptor) != 0 && errno != EINVAL) // EINVAL: nothing kept to sync
+        error.assign(errno, boost::system::system_category());
+}
+
 FileReplacer::FileReplacer(Operations operations)
     : operations_(std::move(operations))
 {
@@ -541,7 +541,7 @@ FileReplacer::FileReplacer(Operations operations)
     if (!operations_.link)
         operations_.link = &systemLink;
     if (!operations_.sync)
-        operations_.sync = &systemSync;
+        operations_.sync = &FileReplacer::systemSync;
 }
 
 FileReplacer::Outcome FileReplacer::replace(const Path& path, const std::string& bytes) const

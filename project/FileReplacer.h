@@ -78,6 +78,8 @@ public:
     //! The system's own rename and hard link, through the places' folders.
     static void systemRename(const Place& from, const Place& to, boost::system::error_code& error);
     static void systemLink(const Place& from, const Place& to, boost::system::error_code& error);
+    //! The system's own fsync; a descriptor that keeps nothing to sync (EINVAL) is no error.
+    static void systemSync(int descriptor, const Path& path, boost::system::error_code& error);
 
     //! Replaces the file at path with what write makes.
     //! With a backupStamp, a previous file is kept as its name + "." + stamp
