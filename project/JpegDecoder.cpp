@@ -29,8 +29,9 @@ constexpr int kMaxScans = 500;
 // libjpeg's memory for any frame inside limits. A file of more than one scan
 // keeps all its coefficients, 2 bytes a sample: at most 4 full-size
 // components (CMYK) for each pixel the bound allows, on a frame padded to
-// whole MCUs (up to 31 pixels past each side). Its working rows measure 32
-// rows of 4 samples across the frame and 20 KiB more: twice that is allowed.
+// whole MCUs (up to 31 pixels past each side). Its working memory measures
+// 32 rows of 4 samples across the frame and 20 KiB: twice the rows and 1 MiB
+// are allowed.
 long memoryBound(const Limits& limits)
 {
     constexpr std::uint64_t kComponents = 4;
