@@ -1,4 +1,5 @@
 #include "project/FileReplacer.h"
+#include "project/Descriptor.h"
 #include "tests/project/FailingWriteSupport.h"
 #include "tests/project/OtherUserSupport.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <map>
@@ -24,6 +27,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1021,6 +1026,278 @@ TEST_F(FileReplacerTest, TheSystemsOwnSyncForcesTheNewFileAndItsFolderToTheDisk)
         if (c.link) {
             EXPECT_NE(std::find(synced.begin(), synced.end(), "a.xml." + stamp + " holding old"), synced.end())
                 << c.name << ": the backup copy was not forced to the disk:" << seen;
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, TheSystemsSyncReportsEveryFailureButADescriptorWithNothingToSync)
+{
+    // A pipe, a socket or /dev/null keep nothing to force to a disk (fsync
+    // says EINVAL): no error. Any other failure is the save's.
+    struct Case {
+        const char* name;
+        std::function<int()> open;
+        bool opens; // whether it gives an open descriptor
+        int error; // 0 when none is reported
+    };
+    const fs::path file = dir_ / "a.xml";
+    int ends[2] = {-1, -1};
+    const auto otherEnd = [&ends](int made) { return made == 0 && ::close(ends[0]) == 0 ? ends[1] : -1; };
+    const Case cases[] = {
+        {"a file", [&] { return ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600); }, true, 0},
+        {"a file open for reading", [&] { return ::open(file.c_str(), O_RDONLY | O_CLOEXEC); }, true, 0},
+        {"a folder", [&] { return ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }, true, 0},
+        {"a pipe", [&] { return otherEnd(::pipe2(ends, O_CLOEXEC)); }, true, 0},
+        {"a socket", [&] { return otherEnd(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends)); }, true, 0},
+        {"/dev/null", [] { return ::open("/dev/null", O_WRONLY | O_CLOEXEC); }, true, 0},
+        {"a folder open for lookups only", [&] { return ::open(dir_.c_str(), O_PATH | O_CLOEXEC); }, true, EBADF},
+        {"a closed descriptor", [&] { return Descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC)).get(); }, false,
+         EBADF},
+        {"no descriptor", [] { return -1; }, false, EBADF},
+    };
+    for (const Case& c : cases) {
+        const int descriptor = c.open();
+        const Descriptor held(::fcntl(descriptor, F_GETFD) != -1 ? descriptor : -1);
+        ASSERT_EQ(held.isOpen(), c.opens) << c.name << ": " << std::strerror(errno);
+        error_code error;
+        FileReplacer::systemSync(descriptor, file.string(), error);
+        EXPECT_EQ(error.value(), c.error) << c.name << ": " << error.message();
+        if (c.error != 0) {
+            EXPECT_EQ(error.category(), boost::system::system_category()) << c.name;
+        }
+    }
+}
+
+namespace {
+
+//! The process's umask while it lives.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+} // namespace
+
+TEST_F(FileReplacerTest, ANewFileTakesThePermissionsTheUmaskGivesAndAFileReplacedKeepsItsOwn)
+{
+    // A new project or report is readable by whom the user's umask lets read
+    // it (0666 less the umask), as any program's new file; a file replaced
+    // keeps its own permissions, however narrow the umask.
+    struct Case {
+        const char* name;
+        Tree before;
+        const char* path;
+        const char* file; // the file written
+    };
+    const Case cases[] = {
+        {"a new file", {}, "a.xml", "a.xml"},
+        {"a new file through a link", {{"real", "<dir>"}, {"current.xml", "-> real/a.xml"}}, "current.xml",
+         "real/a.xml"},
+        {"a file there, open to all", {{"a.xml", "old"}}, "a.xml", "a.xml"},
+    };
+    const mode_t masks[] = {022, 002, 077, 027, 0};
+    int number = 0;
+    for (const Case& c : cases) {
+        for (const mode_t mask : masks) {
+            const fs::path folder = caseFolder(++number);
+            make(folder, c.before);
+            const fs::path file = folder / c.file;
+            const bool there = fs::exists(file);
+            if (there) {
+                ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+            }
+            FileReplacer::Outcome outcome;
+            {
+                const Umask umask(mask);
+                outcome = FileReplacer().replace((folder / c.path).string(), writes("new"), stamp);
+            }
+            ASSERT_TRUE(outcome.written) << c.name << ", umask " << std::oct << mask << ": " << outcome.failure;
+            EXPECT_EQ(read(file), "new") << c.name;
+            struct stat status {};
+            ASSERT_EQ(::stat(file.c_str(), &status), 0) << c.name;
+            EXPECT_EQ(status.st_mode & 07777, there ? 0666 : 0666 & ~mask)
+                << c.name << ", umask " << std::oct << mask << ": mode " << (status.st_mode & 07777);
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, ChainsOfLinksAsLongAsTheSystemFollowsLeadToTheFileAndStay)
+{
+    // "l1" -> "l2" -> ... -> "real/a.xml": the kernel follows 40 links in one
+    // path; past that nothing is made. (Links that go round: see the first test.)
+    struct Case {
+        int links;
+        bool written;
+    };
+    const Case cases[] = {{1, true}, {5, true}, {40, true}, {41, false}};
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        Tree before{{"real/a.xml", "old"}};
+        for (int link = 1; link <= c.links; ++link)
+            before["l" + std::to_string(link)] =
+                linkMark + (link == c.links ? "real/a.xml" : "l" + std::to_string(link + 1));
+        make(folder, before);
+        before["real"] = "<dir>";
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace((folder / "l1").string(), writes("new"), stamp);
+        EXPECT_EQ(outcome.written, c.written) << c.links << " links: " << outcome.failure;
+        Tree after = before;
+        if (c.written) {
+            after["real/a.xml"] = "new";
+            after["real/a.xml." + stamp] = "old";
+            EXPECT_EQ(outcome.file.string(), (folder / "real/a.xml").string()) << c.links << " links";
+        } else {
+            EXPECT_EQ(outcome.failure, "its symbolic links go round; nothing was written") << c.links << " links";
+        }
+        EXPECT_EQ(tree(folder), after) << c.links << " links";
+    }
+}
+
+namespace {
+
+//! While it lives, exactly free more descriptors may be opened (EMFILE
+//! after): the soft RLIMIT_NOFILE is lowered and the table below it filled.
+class ScarceDescriptors {
+public:
+    explicit ScarceDescriptors(int free)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &previous_);
+        const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (first < 0)
+            return;
+        filler_.push_back(first);
+        rlimit limit = previous_;
+        limit.rlim_cur = std::min<rlim_t>(previous_.rlim_cur, static_cast<rlim_t>(first) + 64);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        for (int more; (more = ::fcntl(first, F_DUPFD_CLOEXEC, 0)) >= 0;)
+            filler_.push_back(more);
+        for (; free > 0 && !filler_.empty(); --free) {
+            ::close(filler_.back());
+            filler_.pop_back();
+        }
+        ready_ = free == 0 && !filler_.empty();
+    }
+    ~ScarceDescriptors()
+    {
+        for (const int descriptor : filler_)
+            ::close(descriptor);
+        ::setrlimit(RLIMIT_NOFILE, &previous_);
+    }
+    ScarceDescriptors(const ScarceDescriptors&) = delete;
+    ScarceDescriptors& operator=(const ScarceDescriptors&) = delete;
+
+    //! Takes one more descriptor, while one is free.
+    bool take()
+    {
+        const int more = ::fcntl(filler_.front(), F_DUPFD_CLOEXEC, 0);
+        if (more >= 0)
+            filler_.push_back(more);
+        return more >= 0;
+    }
+    //! Whether exactly the descriptors asked for are free.
+    bool ready() const { return ready_; }
+    //! How many descriptors may be opened now.
+    int free() const
+    {
+        std::vector<int> opened;
+        for (int more; (more = ::fcntl(filler_.front(), F_DUPFD_CLOEXEC, 0)) >= 0;)
+            opened.push_back(more);
+        for (const int descriptor : opened)
+            ::close(descriptor);
+        return static_cast<int>(opened.size());
+    }
+
+private:
+    rlimit previous_{};
+    std::vector<int> filler_;
+    bool ready_ = false;
+};
+
+//! Told of every folder this process makes with mkdirat while set, once made.
+std::function<void()> mkdiratWatcher;
+
+} // namespace
+
+// The C library's mkdirat, passed through this one as fsync is above.
+extern "C" int mkdirat(int folder, const char* name, mode_t mode)
+{
+    using Mkdirat = int (*)(int, const char*, mode_t);
+    static const auto next = reinterpret_cast<Mkdirat>(::dlsym(RTLD_NEXT, "mkdirat"));
+    const int made = next(folder, name, mode);
+    if (made == 0 && mkdiratWatcher)
+        mkdiratWatcher();
+    return made;
+}
+
+TEST_F(FileReplacerTest, ASaveShortOfDescriptorsFailsCleanlyAtEveryStep)
+{
+    // With 0, 1, 2, ... descriptors left to open, each step of the save in
+    // turn is refused (EMFILE): the save then fails saying so and leaves the
+    // previous file and nothing of its own (no "<name>.<random>.save"), or it
+    // is written whole; it leaves no descriptor open. Finding the file takes
+    // as many descriptors as opening the private folder after it is made, so
+    // that open fails only when another thread takes a descriptor meanwhile.
+    struct Case {
+        const char* name;
+        Tree before;
+        FileReplacer::Link link;
+        bool oneTakenMeanwhile; // by another thread, right after the private folder is made
+    };
+    const Case cases[] = {
+        {"over a file, backup by a hard link", {{"a.xml", "old"}}, nullptr, false},
+        {"over a file, backup by a copy", {{"a.xml", "old"}}, &refusedLink, false},
+        {"a new file", {}, nullptr, false},
+        {"over a file, one taken meanwhile", {{"a.xml", "old"}}, nullptr, true},
+        {"a new file, one taken meanwhile", {}, nullptr, true},
+    };
+    constexpr int mostFree = 16;
+    int number = 0;
+    for (const Case& c : cases) {
+        const bool hadFile = c.before.count("a.xml") != 0;
+        for (int free = 0; free <= mostFree; ++free) {
+            const fs::path folder = caseFolder(++number);
+            make(folder, c.before);
+            FileReplacer::Operations operations;
+            operations.link = c.link;
+            const FileReplacer replacer(operations);
+            FileReplacer::Outcome outcome;
+            int taken = 0;
+            int freeAfter = -1;
+            {
+                ScarceDescriptors scarce(free);
+                ASSERT_TRUE(scarce.ready()) << c.name << ": could not leave " << free << " descriptors free";
+                if (c.oneTakenMeanwhile)
+                    mkdiratWatcher = [&] { taken += taken == 0 && scarce.take() ? 1 : 0; };
+                outcome = replacer.replace((folder / "a.xml").string(), writes("new"), stamp);
+                mkdiratWatcher = nullptr;
+                freeAfter = scarce.free();
+            }
+            const std::string when = std::string(c.name) + ", " + std::to_string(free) + " descriptors free";
+            EXPECT_EQ(freeAfter, free - taken) << when << ": the save left descriptors open";
+            Tree after = c.before;
+            if (outcome.written) {
+                after["a.xml"] = "new";
+                if (hadFile)
+                    after["a.xml." + stamp] = "old";
+            } else {
+                // Before the file is found, the save cannot tell whether one is there.
+                EXPECT_NE(outcome.failure.find(std::strerror(EMFILE)), std::string::npos)
+                    << when << ": " << outcome.failure;
+                EXPECT_TRUE(endsWith(outcome.failure, "; nothing was written") ||
+                            (hadFile && endsWith(outcome.failure, "; the previous file is kept unchanged")))
+                    << when << ": " << outcome.failure;
+            }
+            EXPECT_EQ(tree(folder), after) << when << ": " << outcome.failure;
+            if (free == 0 || free == mostFree) {
+                EXPECT_EQ(outcome.written, free == mostFree) << when << ": " << outcome.failure;
+            }
         }
     }
 }
