@@ -1238,7 +1238,7 @@ extern "C" int mkdirat(int folder, const char* name, mode_t mode)
 
 TEST_F(FileReplacerTest, ASaveShortOfDescriptorsFailsCleanlyAtEveryStep)
 {
-    // With 0, 1, 2, ... descriptors left to open, each step of the save in
+    // With 16, 15, ... 0 descriptors left to open, each step of the save in
     // turn is refused (EMFILE): the save then fails saying so and leaves the
     // previous file and nothing of its own (no "<name>.<random>.save"), or it
     // is written whole; it leaves no descriptor open. Finding the file takes
@@ -1261,7 +1261,9 @@ TEST_F(FileReplacerTest, ASaveShortOfDescriptorsFailsCleanlyAtEveryStep)
     int number = 0;
     for (const Case& c : cases) {
         const bool hadFile = c.before.count("a.xml") != 0;
-        for (int free = 0; free <= mostFree; ++free) {
+        // From plenty down: UndefinedBehaviorSanitizer checks a class's type
+        // through a pipe the first time only, so a whole save goes first.
+        for (int free = mostFree; free >= 0; --free) {
             const fs::path folder = caseFolder(++number);
             make(folder, c.before);
             FileReplacer::Operations operations;
