@@ -1241,9 +1241,8 @@ TEST_F(FileReplacerTest, ASaveShortOfDescriptorsFailsCleanlyAtEveryStep)
     // With 16, 15, ... 0 descriptors left to open, each step of the save in
     // turn is refused (EMFILE): the save then fails saying so and leaves the
     // previous file and nothing of its own (no "<name>.<random>.save"), or it
-    // is written whole; it leaves no descriptor open. Finding the file takes
-    // as many descriptors as opening the private folder after it is made, so
-    // that open fails only when another thread takes a descriptor meanwhile.
+    // is written whole; it leaves no descriptor open. In some cases another
+    // thread takes a descriptor right after the private folder is made.
     struct Case {
         const char* name;
         Tree before;
