@@ -1,0 +1,164 @@
+/* Preloaded into Velmo (LD_PRELOAD), holds one kind of call that gives a
+   file a name, so that a test can make another user act at a known point.
+   With VELMO_HOLD_DIR set (a folder holding a FIFO "go"), a call of
+   VELMO_HOLD_CALL (linkat, renameat or renameat2) whose new name's last part
+   matches the pattern VELMO_HOLD_NAME (fnmatch) is held where VELMO_HOLD_AT
+   says ("before", "after" or "both", the default): a line is appended to
+   <dir>/notice ("before linkat <new name>", "after linkat <new name> = 0" or
+   "= -1 <errno name>") and the call waits until a line is written into
+   <dir>/go, or the writer goes, or VELMO_HOLD_SECONDS (default 900) pass. With
+   VELMO_HOLD_FAIL=<errno name> (EPERM, EXDEV...) the matching call is not
+   made and fails with that error. Other calls pass straight through. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <limits.h>
+#include <poll.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static const char* setting(const char* name, const char* otherwise)
+{
+    const char* value = getenv(name);
+    return value && *value ? value : otherwise;
+}
+
+static int matches(const char* call, const char* newName)
+{
+    if (!getenv("VELMO_HOLD_DIR") || strcmp(setting("VELMO_HOLD_CALL", ""), call) != 0)
+        return 0;
+    const char* last = strrchr(newName, '/');
+    return fnmatch(setting("VELMO_HOLD_NAME", "*"), last ? last + 1 : newName, 0) == 0;
+}
+
+static int holdsAt(const char* point)
+{
+    const char* at = setting("VELMO_HOLD_AT", "both");
+    return strcmp(at, "both") == 0 || strcmp(at, point) == 0;
+}
+
+static void note(const char* line)
+{
+    char path[PATH_MAX];
+    snprintf(path, sizeof path, "%s/notice", getenv("VELMO_HOLD_DIR"));
+    const int notice = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (notice < 0)
+        return;
+    if (write(notice, line, strlen(line)) < 0)
+        perror("hold shim: notice");
+    close(notice);
+}
+
+/* Says where the call stands and waits for "go" on the FIFO. The FIFO is
+   opened first, without waiting for a writer, so a test that writes once it
+   has read the notice finds a reader; poll waits until a writer has written
+   or gone. */
+static void hold(const char* line)
+{
+    const int saved = errno;
+    char path[PATH_MAX];
+    snprintf(path, sizeof path, "%s/go", getenv("VELMO_HOLD_DIR"));
+    const int go = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    note(line);
+    if (go < 0) {
+        note("no go FIFO: going on\n");
+        errno = saved;
+        return;
+    }
+    const long limit = atol(setting("VELMO_HOLD_SECONDS", "900"));
+    const time_t end = time(NULL) + limit;
+    for (;;) {
+        struct pollfd wait = {go, POLLIN, 0};
+        const long left = end - time(NULL);
+        if (left <= 0) {
+            note("no go in time: going on\n");
+            break;
+        }
+        const int ready = poll(&wait, 1, (int)(left < 60 ? left : 60) * 1000);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        char buffer[64];
+        const ssize_t size = read(go, buffer, sizeof buffer);
+        if (size > 0 || (size == 0 && (wait.revents & POLLHUP)) || (size < 0 && errno != EAGAIN))
+            break;
+    }
+    close(go);
+    errno = saved;
+}
+
+static void before(const char* call, const char* newName)
+{
+    char line[PATH_MAX + 64];
+    if (holdsAt("before")) {
+        snprintf(line, sizeof line, "before %s %s\n", call, newName);
+        hold(line);
+    }
+}
+
+/* Whether the call is to fail instead of being made; then errno is set. */
+static int failing(void)
+{
+    const char* fail = getenv("VELMO_HOLD_FAIL");
+    if (!fail || !*fail)
+        return 0;
+    errno = EINVAL;
+    for (int number = 1; number < 200; ++number)
+        if (strerrorname_np(number) && strcmp(strerrorname_np(number), fail) == 0)
+            errno = number;
+    return 1;
+}
+
+static int after(const char* call, const char* newName, int result)
+{
+    const int error = errno;
+    char line[PATH_MAX + 64];
+    if (holdsAt("after")) {
+        if (result == 0)
+            snprintf(line, sizeof line, "after %s %s = 0\n", call, newName);
+        else
+            snprintf(line, sizeof line, "after %s %s = -1 %s\n", call, newName, strerrorname_np(error));
+        hold(line);
+    }
+    errno = error;
+    return result;
+}
+
+int linkat(int oldFolder, const char* oldName, int newFolder, const char* newName, int flags)
+{
+    static int (*real)(int, const char*, int, const char*, int);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*, int))dlsym(RTLD_NEXT, "linkat");
+    if (!matches("linkat", newName))
+        return real(oldFolder, oldName, newFolder, newName, flags);
+    before("linkat", newName);
+    return after("linkat", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName, flags));
+}
+
+int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName)
+{
+    static int (*real)(int, const char*, int, const char*);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
+    if (!matches("renameat", newName))
+        return real(oldFolder, oldName, newFolder, newName);
+    before("renameat", newName);
+    return after("renameat", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName));
+}
+
+int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags)
+{
+    static int (*real)(int, const char*, int, const char*, unsigned);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
+    if (!matches("renameat2", newName))
+        return real(oldFolder, oldName, newFolder, newName, flags);
+    before("renameat2", newName);
+    return after("renameat2", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName, flags));
+}
