@@ -125,27 +125,27 @@ exchange | replaced | fifo)
   case $part in
   exchange)
     as_nobody ln -s "$vault/secret" "$open/planted"
-    wait_held 1 "before linkat p.xml."
+    wait_held 1 "before linkat p.xml." 0
     exchange "$open/planted" "$open/p.xml"
     release
-    wait_held 2 "after linkat p.xml."
+    wait_held 2 "after linkat p.xml." 0
     exchange "$open/planted" "$open/p.xml"
     release
     expected=$(printf '%s\n' "p.xml f root" "planted l nobody")
     ;;
   replaced)
-    wait_held 1 "after linkat p.xml."
+    wait_held 1 "after linkat p.xml." 0
     as_nobody ln -s "$vault/secret" "$open/planted"
     as_nobody mv -T "$open/planted" "$open/p.xml"
     release
     expected="p.xml l nobody"
     ;;
   fifo)
-    wait_held 1 "before linkat p.xml."
+    wait_held 1 "before linkat p.xml." 0
     as_nobody mv -T "$open/p.xml" "$open/away"
     as_nobody mkdir "$open/p.xml"
     release
-    wait_held 2 "after linkat p.xml."
+    wait_held 2 "after linkat p.xml." 0
     [[ $last_seen == *" = -1 EPERM" ]] || fail "the backup's link was not refused: $last_seen"
     as_nobody rmdir "$open/p.xml"
     as_nobody mkfifo -m 0666 "$open/p.xml"

@@ -52,12 +52,13 @@ answers() {
 }
 tries() { last_seen=$(grep -c '^tried' "$out/swaps" || true); [ "$last_seen" -ge "$1" ]; }
 for n in $(seq 1 13); do
+  before=$(log_count "RES SAVE")
   if [ "$n" -eq 1 ]; then
     click_menu_item $MENU_PROJECT 3         # 別名で保存: W/p.xml
   else
     click_menu_item $MENU_PROJECT 2         # 保存
   fi
-  wait_held "$n" "before renameat p.xml"
+  wait_held "$n" "before renameat p.xml" "$before"
   wait_for "the other user's try at save $n" tries "$n"
   release
   wait_for "the answer to save $n into W" answers "$n"

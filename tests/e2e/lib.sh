@@ -487,14 +487,17 @@ hold_saves() {
     "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
 }
 
-# wait_held <n> <start>: waits until Velmo is held for the nth time, at the
-# point whose notice line starts with start; fails at once when it was held
-# elsewhere
+# wait_held <n> <start> <answers>: waits until Velmo is held for the nth
+# time, at the point whose notice line starts with start; fails at once when
+# it was held elsewhere, or when its log holds more than <answers> lines with
+# "RES SAVE" (the save ended before it came there)
 wait_held() {
-  wait_for "Velmo held for the $1. time, at '$2'" held_at "$1" "$2"
+  wait_for "Velmo held for the $1. time, at '$2'" held_or_answered "$1" "$3"
+  held_at "$1" || fail "the save ended before Velmo was held at '$2': $(grep -F 'RES SAVE' "$VELMO_LOG_FILE" | tail -n 1)"
   [[ $last_seen == "$2"* ]] || fail "Velmo was held at '$last_seen', not at '$2'"
 }
 held_at() { last_seen=$(sed -n "$1p" "$out/hold/notice" 2>/dev/null || true); [ -n "$last_seen" ]; }
+held_or_answered() { held_at "$1" || [ "$(log_count 'RES SAVE')" -gt "$2" ]; }
 
 # release: the held call goes on
 release() { echo go >"$out/hold/go"; }
