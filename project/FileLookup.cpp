@@ -67,6 +67,7 @@ bool FileLookup::fail(const std::string& why)
 {
     failure_ = why;
     folder_.reset();
+    file_.reset();
     return false;
 }
 
@@ -76,33 +77,59 @@ bool FileLookup::walk(std::deque<std::string> parts)
         const std::string part = parts.front();
         parts.pop_front();
         const bool last = parts.empty();
-        if (part == "." && !last)
+        if (part == "." && !last) {
+            if (!reachedFolder(parts.size()))
+                return false;
             continue;
+        }
         Descriptor entry(::openat(folder_.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat status;
         if (!entry.isOpen() || ::fstat(entry.get(), &status) != 0) {
             if (last && errno == ENOENT) { // not made yet
                 name_ = part;
-                return true;
+                return reachedFolder(0);
             }
             return fail(errno == ENOENT || errno == ENOTDIR ? "no such folder" : std::strerror(errno));
         }
         if (S_ISLNK(status.st_mode)) {
             throughLink_ = throughLink_ || last;
-            if (!follow(entry, status.st_uid, folderPath_ / part, parts))
+            if (!follow(entry, status.st_uid, folderPath_ / part, parts) || !reachedFolder(parts.size()))
                 return false;
         } else if (last) {
             name_ = part;
-            return true;
+            file_ = std::move(entry);
+            return reached(status, quoted(folderPath_ / part), 0);
         } else if (!S_ISDIR(status.st_mode)) {
             return fail("no such folder");
         } else {
             folder_ = std::move(entry);
             folderPath_ = part != ".." ? folderPath_ / part
                                        : folderPath_.has_relative_path() ? folderPath_.parent_path() : folderPath_;
+            if (!reached(status, quoted(folderPath_), parts.size()))
+                return false;
         }
     }
     return fail("no such folder");
+}
+
+bool FileLookup::reachedFolder(std::size_t partsLeft)
+{
+    struct stat status;
+    if (::fstat(folder_.get(), &status) != 0)
+        return fail(std::strerror(errno));
+    return reached(status, partsLeft == 0 ? "a new file in " + quoted(folderPath_) : quoted(folderPath_), partsLeft);
+}
+
+bool FileLookup::reached(const struct stat& status, const std::string& what, std::size_t partsLeft)
+{
+    for (; !ownedTargets_.empty() && ownedTargets_.back().partsLeft == partsLeft; ownedTargets_.pop_back()) {
+        const OwnedTarget& target = ownedTargets_.back();
+        if (status.st_uid != target.owner)
+            return fail("the symbolic link " + quoted(target.link) + " is not followed: it belongs to " +
+                        userName(target.owner) + " and leads to " + what + ", which belongs to " +
+                        userName(status.st_uid) + "; another user's links are followed only to what they own");
+    }
+    return true;
 }
 
 bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPath, std::deque<std::string>& parts)
@@ -112,6 +139,8 @@ bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPat
         return fail(refused);
     if (++hops_ > linkHopLimit)
         return fail("its symbolic links go round");
+    if (owner != 0 && owner != ::geteuid())
+        ownedTargets_.push_back({owner, parts.size(), linkPath});
     char target[PATH_MAX];
     const ssize_t size = ::readlinkat(link.get(), "", target, sizeof target);
     if (size < 0)

@@ -2,10 +2,15 @@
 
 // Finds the file a path names the way the system would, one part at a time
 // through folders held open, so that no one can redirect a later step by
-// renaming a folder on the way. Symbolic links are followed, save one that
-// another user may have planted: in a folder everyone may write (sticky or
-// not), a link is followed only when it belongs to the user or to the
-// folder's owner, whatever the system's own fs.protected_symlinks says.
+// renaming a folder on the way. Symbolic links are followed, save those
+// another user may have planted to steer the user's writes:
+// - in a folder everyone may write (sticky or not), a link is followed only
+//   when it belongs to the user or to the folder's owner, whatever the
+//   system's own fs.protected_symlinks says;
+// - a link that belongs neither to the user nor to root leads only to what
+//   its owner owns: the file it names or, where that file is not there yet,
+//   the folder it would be made in (for a folder on the way, that folder).
+// Every link of a chain is held to both.
 
 #include "project/Descriptor.h"
 
@@ -13,7 +18,9 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class FileLookup {
@@ -35,17 +42,35 @@ public:
     const std::string& name() const { return name_; }
     //! Whether the path's last part was a symbolic link, followed to name().
     bool throughLink() const { return throughLink_; }
+    //! The file found, open as itself (O_PATH, its links not followed), the
+    //! one every check was made on; -1 when nothing has the name yet.
+    int file() const { return file_.get(); }
 
 private:
+    //! A link of another user's: what its target leads to must be owner's,
+    //! once the walk has left that many parts to go.
+    struct OwnedTarget {
+        uid_t owner;
+        std::size_t partsLeft;
+        Path link;
+    };
+
     bool walk(std::deque<std::string> parts);
     //! Takes the link open at link (owned by owner, at linkPath in the
     //! current folder): its target's parts go before parts; false when it
     //! is not followed.
     bool follow(const Descriptor& link, uid_t owner, const Path& linkPath, std::deque<std::string>& parts);
+    //! Checks what the links whose targets end here, with partsLeft parts
+    //! to go, lead to: the file or folder whose status is given (what tells
+    //! which), or the current folder.
+    bool reached(const struct stat& status, const std::string& what, std::size_t partsLeft);
+    bool reachedFolder(std::size_t partsLeft);
     bool startAt(const Path& folder);
     bool fail(const std::string& why);
 
     Descriptor folder_;
+    Descriptor file_;
+    std::vector<OwnedTarget> ownedTargets_;
     Path folderPath_;
     std::string name_;
     std::string failure_;

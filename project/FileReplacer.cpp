@@ -66,10 +66,18 @@ struct Save {
     ino_t inode = 0;
     //! Where the temporary file is, to tell.
     fs::path path;
+    //! The previous file as checked, open at lookup.file(), when there was one.
+    bool hadPrevious = false;
+    dev_t previousDevice = 0;
+    ino_t previousInode = 0;
+    //! Which file the backup made is: the previous file, or a copy of it.
+    dev_t backupDevice = 0;
+    ino_t backupInode = 0;
 
     explicit Save(const fs::path& given) : lookup(given) {}
     int folder() const { return lookup.folder(); }
     const char* name() const { return lookup.name().c_str(); }
+    int previous() const { return lookup.file(); }
 };
 
 //! fstatat without following a link: true when something has that name in
@@ -91,6 +99,12 @@ bool names(int folder, const char* name, dev_t device, ino_t inode)
     struct stat status;
     return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && status.st_dev == device &&
            status.st_ino == inode;
+}
+
+//! Whether the file's name still holds the previous file that was checked.
+bool holdsPrevious(const Save& save)
+{
+    return names(save.folder(), save.name(), save.previousDevice, save.previousInode);
 }
 
 //! Removes what the save made in its private folder, and the folder.
@@ -139,12 +153,20 @@ bool writeAll(int fd, const char* bytes, std::size_t size, std::string& reason)
     return true;
 }
 
-Outcome failed(Outcome outcome, const std::string& reason, bool hadPrevious)
+const std::string keptUnchanged = "the previous file is kept unchanged";
+
+//! A failure: why, then where the previous content is.
+Outcome failedSaying(Outcome outcome, const std::string& reason, const std::string& where)
 {
     const std::string through = outcome.file == outcome.target ? "" : "through the link to " + quoted(outcome.file) + ": ";
-    outcome.failure = through + reason + (hadPrevious ? "; the previous file is kept unchanged" : "; nothing was written");
+    outcome.failure = through + reason + "; " + where;
     outcome.backup.clear();
     return outcome;
+}
+
+Outcome failed(Outcome outcome, const std::string& reason, bool hadPrevious)
+{
+    return failedSaying(std::move(outcome), reason, hadPrevious ? keptUnchanged : "nothing was written");
 }
 
 //! Whether the process may act as the owner of any file, as root may
@@ -225,29 +247,32 @@ bool isPrivate(const struct stat& status)
     return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
 }
 
-//! Whether no one but the folder's owner may add, remove or rename its entries.
-bool onlyItsOwnerWrites(int folder)
+//! Whether the folder is this user's and no one else may add, remove or rename its entries.
+bool isOwnAndClosed(int folder)
 {
     struct stat status;
-    return ::fstat(folder, &status) == 0 && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return ::fstat(folder, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 //! Makes a folder of this save's own beside the file, under a name no one
 //! held ("<name>.<random>.save", cut so that it fits the folder), that only
 //! this user may enter, and keeps it open. Whoever may write the folder can
 //! rename what was just made: the folder opened is taken when it is this
-//! user's and closed to others, or when no one else may write the folder.
-bool makePrivateFolder(Save& save, std::string& reason)
+//! user's and closed to others, or when the folder it lies in is this user's
+//! and no one else may write it (a file system that keeps no permissions).
+bool makePrivateFolder(const Operations& operations, Save& save, std::string& reason)
 {
     const std::size_t limit = nameLimit(save.folder());
     const std::string stem =
         cutName(save.lookup.name(), limit > temporaryEndingBytes ? limit - temporaryEndingBytes : 0);
     for (int attempt = 0; attempt < temporaryNameTries; ++attempt) {
         const std::string name = stem + "." + randomPart() + ".save";
-        if (::mkdirat(save.folder(), name.c_str(), 0700) != 0) {
-            if (errno == EEXIST)
-                continue;
-            reason = "its folder takes no new file: " + systemReason(errno);
+        error_code error;
+        operations.makeFolder({save.folder(), name}, error);
+        if (error == boost::system::errc::file_exists)
+            continue;
+        if (error) {
+            reason = "its folder takes no new file: " + error.message();
             return false;
         }
         save.privateFolder.reset(::openat(save.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -261,11 +286,13 @@ bool makePrivateFolder(Save& save, std::string& reason)
         save.privateName = name;
         save.folderDevice = status.st_dev;
         save.folderInode = status.st_ino;
-        if (isPrivate(status) || onlyItsOwnerWrites(save.folder()))
+        if (isPrivate(status) || isOwnAndClosed(save.folder()))
             return true;
-        reason = "its folder, which others may write, keeps no folder private to you (\"" + name +
-                 "\" was replaced by another, or the file system keeps no permissions)";
-        removeTemporary(save);
+        reason = "no folder private to you can be made in its folder: \"" + name +
+                 "\" is not yours alone (another replaced it, or the file system keeps no permissions)";
+        if (status.st_uid == ::geteuid())
+            removeTemporary(save);
+        save.privateFolder.reset();
         return false;
     }
     reason = "no free name for a temporary file in its folder";
@@ -275,9 +302,10 @@ bool makePrivateFolder(Save& save, std::string& reason)
 //! Creates the empty temporary file, named as the file, in a private folder
 //! beside it, and keeps it open. Only the owner may read it while a previous
 //! file's permissions are to come.
-bool makeTemporary(Save& save, const fs::path& shownFolder, bool ownerOnly, std::string& reason)
+bool makeTemporary(const Operations& operations, Save& save, const fs::path& shownFolder, bool ownerOnly,
+                   std::string& reason)
 {
-    if (!makePrivateFolder(save, reason))
+    if (!makePrivateFolder(operations, save, reason))
         return false;
     save.path = shownFolder / save.privateName / save.lookup.name();
     save.descriptor.reset(::openat(save.privateFolder.get(), save.name(),
@@ -333,24 +361,44 @@ bool copyBytes(int in, int out, std::string& reason)
     }
 }
 
-//! Copies the file to backup (named in its folder), a name that must be
-//! free, through the descriptor that created it, with the owner and
-//! permissions of what was copied, forced to the disk.
-Copy copyExclusively(const Save& save, const fs::path& backup, const FileReplacer::Sync& sync, std::string& reason)
+//! The previous file that was checked, open for reading through its own
+//! descriptor: that very file whatever has its name now, never a FIFO that
+//! blocks; status tells what it is.
+Descriptor openPrevious(const Save& save, struct stat& status, std::string& reason)
 {
-    const Descriptor in(::openat(save.folder(), save.name(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat status;
+    const std::string self = "/proc/self/fd/" + std::to_string(save.previous());
+    Descriptor in(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in.isOpen() || ::fstat(in.get(), &status) != 0) {
-        reason = systemReason(errno);
-        return Copy::Failed;
+        reason = "the previous file could not be read: " + systemReason(errno);
+        return {};
     }
+    if (!S_ISREG(status.st_mode) || status.st_dev != save.previousDevice || status.st_ino != save.previousInode) {
+        reason = "the previous file could not be read: not the file checked";
+        return {};
+    }
+    return in;
+}
+
+//! Copies the previous file, read from its own descriptor, to backup (named
+//! in its folder), a name that must be free, through the descriptor that
+//! created it, with the owner and permissions of what was copied, forced to
+//! the disk. The copy is the backup while its name holds it.
+Copy copyExclusively(Save& save, const fs::path& backup, const FileReplacer::Sync& sync, std::string& reason)
+{
+    struct stat status;
+    const Descriptor in = openPrevious(save, status, reason);
+    if (!in.isOpen())
+        return Copy::Failed;
     const std::string name = backup.filename().string();
     Descriptor out(::openat(save.folder(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out.isOpen()) {
+    struct stat made;
+    if (!out.isOpen() || ::fstat(out.get(), &made) != 0) {
         const int error = errno;
         reason = systemReason(error);
         return error == EEXIST ? Copy::Taken : Copy::Failed;
     }
+    save.backupDevice = made.st_dev;
+    save.backupInode = made.st_ino;
     if (copyBytes(in.get(), out.get(), reason)) {
         keepOwnerAndPermissions(out.get(), status);
         error_code error;
@@ -359,10 +407,13 @@ Copy copyExclusively(const Save& save, const fs::path& backup, const FileReplace
             reason = "it could not be forced to the disk: " + error.message();
         else if (!out.close())
             reason = systemReason(errno);
+        else if (!names(save.folder(), name.c_str(), made.st_dev, made.st_ino))
+            reason = quoted(backup) + " was replaced by another meanwhile";
         else
             return Copy::Made;
     }
-    ::unlinkat(save.folder(), name.c_str(), 0);
+    if (names(save.folder(), name.c_str(), made.st_dev, made.st_ino))
+        ::unlinkat(save.folder(), name.c_str(), 0);
     return Copy::Failed;
 }
 
@@ -380,12 +431,33 @@ bool linkRefused(const error_code& error)
     }
 }
 
+//! Gives the previous file, as checked, a second name: a hard link made
+//! from its descriptor, or a copy read from it where links are refused.
+Copy linkOrCopy(const Operations& operations, Save& save, const Outcome& outcome, std::string& reason)
+{
+    error_code error;
+    operations.link({save.previous(), outcome.file}, {save.folder(), outcome.backup}, error);
+    if (error == boost::system::errc::file_exists)
+        return Copy::Taken;
+    if (error && linkRefused(error))
+        return copyExclusively(save, outcome.backup, operations.sync, reason);
+    if (error) {
+        reason = error.message();
+        return Copy::Failed;
+    }
+    save.backupDevice = save.previousDevice;
+    save.backupInode = save.previousInode;
+    if (names(save.folder(), outcome.backup.filename().c_str(), save.backupDevice, save.backupInode))
+        return Copy::Made;
+    reason = quoted(outcome.backup) + " was replaced by another meanwhile";
+    return Copy::Failed;
+}
+
 //! Gives the previous file a second name, outcome.backup; false with why
 //! (then outcome.backup is empty).
-bool keepBackup(const Operations& operations, const Save& save, const std::string& stamp, Outcome& outcome,
+bool keepBackup(const Operations& operations, Save& save, const std::string& stamp, Outcome& outcome,
                 std::string& reason)
 {
-    const fs::path& file = outcome.file;
     const std::size_t limit = nameLimit(save.folder());
     for (int number = 0; number <= backupNumberLimit; ++number) {
         const std::string ending = "." + stamp + (number ? "-" + std::to_string(number) : "");
@@ -393,16 +465,8 @@ bool keepBackup(const Operations& operations, const Save& save, const std::strin
             reason = "no backup name fits in the " + std::to_string(limit) + " bytes its folder allows";
             break;
         }
-        outcome.backup = file.parent_path() / (cutName(save.lookup.name(), limit - ending.size()) + ending);
-        error_code error;
-        operations.link({save.folder(), file}, {save.folder(), outcome.backup}, error);
-        Copy copy = error ? Copy::Failed : Copy::Made;
-        if (error == boost::system::errc::file_exists)
-            copy = Copy::Taken;
-        else if (error && linkRefused(error))
-            copy = copyExclusively(save, outcome.backup, operations.sync, reason);
-        else if (error)
-            reason = error.message();
+        outcome.backup = outcome.file.parent_path() / (cutName(save.lookup.name(), limit - ending.size()) + ending);
+        const Copy copy = linkOrCopy(operations, save, outcome, reason);
         if (copy == Copy::Made)
             return true;
         if (copy == Copy::Failed)
@@ -414,12 +478,37 @@ bool keepBackup(const Operations& operations, const Save& save, const std::strin
     return false;
 }
 
+//! Removes the backup made while the name still holds the previous file.
+//! Should the name be taken right after that check, the previous file has
+//! no name left: the backup's name is given back to a copy of it. False
+//! when the backup stays.
+bool removeBackup(const Operations& operations, Save& save, const fs::path& backup)
+{
+    const std::string name = backup.filename().string();
+    if (!holdsPrevious(save) || !names(save.folder(), name.c_str(), save.backupDevice, save.backupInode) ||
+        ::unlinkat(save.folder(), name.c_str(), 0) != 0)
+        return false;
+    struct stat status;
+    if (::fstat(save.previous(), &status) != 0 || status.st_nlink > 0)
+        return true;
+    std::string reason;
+    return copyExclusively(save, backup, operations.sync, reason) != Copy::Made;
+}
+
 //! Gives up a save once its temporary file is made: removes the temporary
-//! file and the backup, and says why.
-Outcome giveUp(Save& save, Outcome outcome, const std::string& reason, bool hadPrevious)
+//! file and the backup, unless the backup is where the previous content
+//! now is, and says why and where that content is.
+Outcome giveUp(const Operations& operations, Save& save, Outcome outcome, const std::string& reason,
+               bool hadPrevious)
 {
     removeTemporary(save);
-    if (!outcome.backup.empty() && ::unlinkat(save.folder(), outcome.backup.filename().c_str(), 0) != 0)
+    const bool backupKept = !outcome.backup.empty() && !removeBackup(operations, save, outcome.backup);
+    if (save.hadPrevious && !holdsPrevious(save)) {
+        return failedSaying(outcome, reason,
+                            backupKept ? "the previous file is kept as " + quoted(outcome.backup)
+                                       : "the previous file no longer has its name: another took it meanwhile");
+    }
+    if (backupKept)
         return failed(outcome, reason + "; a copy of the previous file is in " + quoted(outcome.backup), true);
     return failed(outcome, reason, hadPrevious);
 }
@@ -441,42 +530,70 @@ std::string syncFolder(const Operations& operations, const Save& save, const fs:
            error.message() + ")";
 }
 
+//! What has the name right before the rename: the previous file as it is
+//! now (a change the user made meanwhile, a chmod say, is kept or refuses
+//! the save), or, for a new file, whatever took the free name meanwhile.
+//! "" when the new file may take the name, else why not.
+std::string whyNotNow(const Save& save, struct stat& status, bool& there)
+{
+    int error = 0;
+    if (save.hadPrevious) {
+        there = true;
+        if (!holdsPrevious(save))
+            return "its name was given to another file meanwhile";
+        error = ::fstat(save.previous(), &status) == 0 ? 0 : errno;
+    } else {
+        there = lookUp(save.folder(), save.name(), status, error);
+    }
+    if (error != 0)
+        return systemReason(error);
+    return there ? whyNotReplaceable(save, status) : std::string();
+}
+
 //! From a filled temporary file forced to the disk on: the backup, the
 //! status to keep taken and given, the one rename, the folder synced.
-Outcome replaceWith(const Operations& operations, Save& save, bool hadPrevious, const std::string& stamp,
-                    Outcome outcome)
+Outcome replaceWith(const Operations& operations, Save& save, const std::string& stamp, Outcome outcome)
 {
     std::string reason;
-    if (hadPrevious && !stamp.empty() && !keepBackup(operations, save, stamp, outcome, reason))
-        return giveUp(save, outcome, "no backup: " + reason, true);
-    // The file as it is right before the rename: a change the user made
-    // meanwhile (a chmod, say) is kept, or refuses the save.
+    if (save.hadPrevious && !stamp.empty() && !keepBackup(operations, save, stamp, outcome, reason))
+        return giveUp(operations, save, outcome, "no backup: " + reason, true);
     struct stat status;
-    int error = 0;
-    const bool there = lookUp(save.folder(), save.name(), status, error);
-    if (error != 0)
-        reason = systemReason(error);
-    else if (there)
-        reason = whyNotReplaceable(save, status);
+    bool there = false;
+    reason = whyNotNow(save, status, there);
     if (!reason.empty())
-        return giveUp(save, outcome, reason, true);
+        return giveUp(operations, save, outcome, reason, true);
     if (there)
         outcome.ownerNotKept = keepOwnerAndPermissions(save.descriptor.get(), status);
     if (!names(save.privateFolder.get(), save.name(), save.device, save.inode))
-        return giveUp(save, outcome, "its temporary file " + quoted(save.path) + " was replaced by another meanwhile",
-                      hadPrevious || there);
+        return giveUp(operations, save, outcome,
+                      "its temporary file " + quoted(save.path) + " was replaced by another meanwhile", there);
     if (!save.descriptor.close())
-        return giveUp(save, outcome, systemReason(errno), hadPrevious || there);
+        return giveUp(operations, save, outcome, systemReason(errno), there);
     // Through the private folder's descriptor: the file that takes the name
     // is the one written, whatever others do to names meanwhile.
     error_code renameError;
     operations.rename({save.privateFolder.get(), save.path}, {save.folder(), outcome.file}, renameError);
     if (renameError)
-        return giveUp(save, outcome, renameError.message(), hadPrevious || there);
+        return giveUp(operations, save, outcome, renameError.message(), there);
     removeTemporary(save);
     outcome.written = true;
     outcome.unconfirmed = syncFolder(operations, save, outcome.file.parent_path());
     return outcome;
+}
+
+//! Takes the previous file the lookup found and checked: "" when there is
+//! none or it may be replaced, else why not.
+std::string takePrevious(Save& save)
+{
+    if (save.previous() < 0)
+        return {};
+    struct stat status;
+    if (::fstat(save.previous(), &status) != 0)
+        return systemReason(errno);
+    save.hadPrevious = true;
+    save.previousDevice = status.st_dev;
+    save.previousInode = status.st_ino;
+    return whyNotReplaceable(save, status);
 }
 
 Outcome replaceFile(const Operations& operations, const fs::path& path, const FileReplacer::Writer& write,
@@ -492,25 +609,21 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
         return failed(outcome, save.lookup.failure(), false);
     if (save.lookup.throughLink())
         outcome.file = save.lookup.folderPath() / save.lookup.name();
-    struct stat status;
-    int error = 0;
-    const bool hadPrevious = lookUp(save.folder(), save.name(), status, error);
-    if (error != 0)
-        return failed(outcome, systemReason(error), false);
     // Refused before anything is made: nothing of this save is left behind.
-    std::string reason;
-    if (hadPrevious && !(reason = whyNotReplaceable(save, status)).empty())
-        return failed(outcome, reason, true);
+    std::string reason = takePrevious(save);
+    if (!reason.empty())
+        return failed(outcome, reason, save.hadPrevious);
 
-    if (!makeTemporary(save, outcome.file.parent_path(), hadPrevious, reason))
-        return failed(outcome, reason, hadPrevious);
+    if (!makeTemporary(operations, save, outcome.file.parent_path(), save.hadPrevious, reason))
+        return failed(outcome, reason, save.hadPrevious);
     if (!fillTemporary(save, write, emptyIsContent, reason))
-        return giveUp(save, outcome, reason, hadPrevious);
+        return giveUp(operations, save, outcome, reason, save.hadPrevious);
     error_code syncError;
     operations.sync(save.descriptor.get(), save.path, syncError);
     if (syncError)
-        return giveUp(save, outcome, "it could not be forced to the disk: " + syncError.message(), hadPrevious);
-    return replaceWith(operations, save, hadPrevious, stamp, outcome);
+        return giveUp(operations, save, outcome, "it could not be forced to the disk: " + syncError.message(),
+                      save.hadPrevious);
+    return replaceWith(operations, save, stamp, outcome);
 }
 
 } // namespace
@@ -521,9 +634,22 @@ void FileReplacer::systemRename(const Place& from, const Place& to, error_code& 
         error.assign(errno, boost::system::system_category());
 }
 
-void FileReplacer::systemLink(const Place& from, const Place& to, error_code& error)
+void FileReplacer::systemLink(const Opened& file, const Place& to, error_code& error)
 {
-    if (::linkat(from.folder, from.path.filename().c_str(), to.folder, to.path.filename().c_str(), 0) != 0)
+    const std::string self = "/proc/self/fd/" + std::to_string(file.descriptor);
+    const std::string name = to.path.filename().string();
+    if (::linkat(AT_FDCWD, self.c_str(), to.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return;
+    const int first = errno;
+    // Without /proc, as a process that may read any file may.
+    if (first == ENOENT && ::linkat(file.descriptor, "", to.folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return;
+    error.assign(first, boost::system::system_category());
+}
+
+void FileReplacer::systemMakeFolder(const Place& place, error_code& error)
+{
+    if (::mkdirat(place.folder, place.path.filename().c_str(), 0700) != 0)
         error.assign(errno, boost::system::system_category());
 }
 
@@ -542,6 +668,8 @@ FileReplacer::FileReplacer(Operations operations)
         operations_.link = &systemLink;
     if (!operations_.sync)
         operations_.sync = &FileReplacer::systemSync;
+    if (!operations_.makeFolder)
+        operations_.makeFolder = &systemMakeFolder;
 }
 
 FileReplacer::Outcome FileReplacer::replace(const Path& path, const std::string& bytes) const

@@ -14,8 +14,12 @@
 // name for the old file (a hard link, or a copy where links are refused)
 // made before that rename, so the name always holds a whole file, old or new.
 // A file that is read-only, or that the folder lets only its owner replace
-// (sticky), is refused before anything is made. A failure at any point leaves
-// the previous file as it was, removes what this save made, and says why.
+// (sticky), is refused before anything is made. Every step acts on the file
+// that was checked, through its descriptor: the backup is a second name of
+// that very file (or a copy read from it), and a name that no longer holds it
+// ends the save. A failure at any point leaves the previous file as it was,
+// removes what this save made (a backup only while the name still holds the
+// previous file), and says why and where the previous content is.
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>
@@ -40,9 +44,17 @@ public:
         int folder;
         Path path;
     };
-    //! Gives the file at from the name to (renaming over it, or adding a hard
-    //! link that fails when to is taken).
+    //! A file open at descriptor (O_PATH will do); path tells which it is.
+    struct Opened {
+        int descriptor;
+        Path path;
+    };
+    //! Gives the file at from the name to, renaming over what has it.
     using Rename = std::function<void(const Place& from, const Place& to, boost::system::error_code& error)>;
+    //! Gives the file open a second name, to (a hard link); fails when to is taken.
+    using Link = std::function<void(const Opened& file, const Place& to, boost::system::error_code& error)>;
+    //! Makes the folder at place, which only this user may enter.
+    using MakeFolder = std::function<void(const Place& place, boost::system::error_code& error)>;
     //! Forces the file or folder open at descriptor (path names it) to the
     //! disk: a file's content, a folder's entries.
     using Sync = std::function<void(int descriptor, const Path& path, boost::system::error_code& error)>;
@@ -51,8 +63,9 @@ public:
     //! inject failures. An empty one is the system's own.
     struct Operations {
         Rename rename;
-        Rename link;
+        Link link;
         Sync sync;
+        MakeFolder makeFolder;
     };
 
     struct Outcome {
@@ -75,9 +88,12 @@ public:
 
     explicit FileReplacer(Operations operations = {});
 
-    //! The system's own rename and hard link, through the places' folders.
+    //! The system's own rename, through the places' folders.
     static void systemRename(const Place& from, const Place& to, boost::system::error_code& error);
-    static void systemLink(const Place& from, const Place& to, boost::system::error_code& error);
+    //! The system's own hard link, from the open file itself (not a name).
+    static void systemLink(const Opened& file, const Place& to, boost::system::error_code& error);
+    //! The system's own mkdir, mode 0700.
+    static void systemMakeFolder(const Place& place, boost::system::error_code& error);
     //! The system's own fsync; a descriptor that keeps nothing to sync (EINVAL) is no error.
     static void systemSync(int descriptor, const Path& path, boost::system::error_code& error);
 

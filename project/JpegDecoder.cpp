@@ -26,6 +26,21 @@ namespace {
 // thousands of them would take minutes.
 constexpr int kMaxScans = 500;
 
+// libjpeg's memory for any frame inside limits. A file of more than one scan
+// keeps all its coefficients, 2 bytes a sample: at most 4 full-size
+// components (CMYK) for each pixel the bound allows, on a frame padded to
+// whole MCUs (up to 31 pixels past each side). Its working memory measures
+// 32 rows of 4 samples across the frame and 20 KiB: twice the rows and 1 MiB
+// are allowed.
+long memoryBound(const Limits& limits)
+{
+    constexpr std::uint64_t kComponents = 4;
+    const std::uint64_t side = limits.maxSide;
+    const std::uint64_t padded = limits.maxPixelBytes / bytesPerPixel(Layout::Rgb) + 62 * side + 31 * 31;
+    const std::uint64_t working = (1u << 20) + 64 * kComponents * side;
+    return long(padded * kComponents * sizeof(JCOEF) + working);
+}
+
 struct JpegJob {
     jpeg_error_mgr errors;
     jpeg_progress_mgr progress;
@@ -89,14 +104,23 @@ void onProgress(j_common_ptr info)
     }
 }
 
+// Why libjpeg stopped: memory running out is no damage.
+std::string refusal(const JpegJob& job)
+{
+    const int code = job.errors.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
+        return std::string("there is not enough memory to decode it (") + job.message + ")";
+    return std::string("its JPEG data is damaged (") + job.message + ")";
+}
+
 bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
 {
     if (setjmp(job.jump)) {
-        *job.why = std::string("its JPEG data is damaged (") + job.message + ")";
+        *job.why = refusal(job);
         return false;
     }
     jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = long(job.limits->maxPixelBytes);
+    info.mem->max_memory_to_use = memoryBound(*job.limits);
     info.progress = &job.progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);

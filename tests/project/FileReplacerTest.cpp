@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +35,7 @@ namespace {
 
 //! A folder's entries by relative path: a file's content (with readOnlyMark
 //! when no one may write it), "-> " and a link's text ("@" for the folder's
-//! own path), or "<dir>".
+//! own path), "<dir>", or "<special>".
 using Tree = std::map<std::string, std::string>;
 const std::string readOnlyMark = " [read-only]";
 const std::string linkMark = "-> ";
@@ -83,6 +86,8 @@ Tree tree(const fs::path& dir)
             found[name] = linkMark + replaced(fs::read_symlink(entry.path()).string(), dir.string(), "@");
         else if (entry.is_directory())
             found[name] = "<dir>";
+        else if (!entry.is_regular_file())
+            found[name] = "<special>"; // a FIFO, say: never opened
         else if ((entry.status().permissions() & (fs::perms::owner_write | fs::perms::group_write |
                                                   fs::perms::others_write)) == fs::perms::none)
             found[name] = read(entry.path()) + readOnlyMark;
@@ -109,7 +114,8 @@ FileReplacer::Outcome withoutHanging(const std::function<FileReplacer::Outcome()
 
 using Place = FileReplacer::Place;
 void systemRename(const Place& from, const Place& to, error_code& error) { FileReplacer::systemRename(from, to, error); }
-void systemLink(const Place& from, const Place& to, error_code& error) { FileReplacer::systemLink(from, to, error); }
+using Opened = FileReplacer::Opened;
+void systemLink(const Opened& file, const Place& to, error_code& error) { FileReplacer::systemLink(file, to, error); }
 //! A writer that makes content.
 FileReplacer::Writer writes(const std::string& content)
 {
@@ -120,7 +126,7 @@ FileReplacer::Writer writes(const std::string& content)
 }
 
 //! A link refused as on a file system without hard links.
-void refusedLink(const Place&, const Place&, error_code& error)
+void refusedLink(const Opened&, const Place&, error_code& error)
 {
     error = boost::system::errc::make_error_code(boost::system::errc::operation_not_permitted);
 }
@@ -129,7 +135,20 @@ void refusedLink(const Place&, const Place&, error_code& error)
 //! descriptor has then: the system's own sync, seen from outside the writer.
 std::function<void(const std::string& path)> fsyncWatcher;
 
+//! Told of every unlinkat this process makes while set, with the name, right before it.
+std::function<void(const std::string& name)> unlinkatWatcher;
+
 } // namespace
+
+// The C library's unlinkat, passed through this one as fsync below.
+extern "C" int unlinkat(int folder, const char* name, int flags)
+{
+    using Unlinkat = int (*)(int, const char*, int);
+    static const auto next = reinterpret_cast<Unlinkat>(::dlsym(RTLD_NEXT, "unlinkat"));
+    if (unlinkatWatcher)
+        unlinkatWatcher(name);
+    return next(folder, name, flags);
+}
 
 // The C library's fsync, passed through this one: the writer's library finds
 // the test program's definition first.
@@ -311,7 +330,7 @@ TEST_F(FileReplacerTest, PermissionsAndOwnerOfTheFileAreKept)
     const gid_t group = root ? 1234 : ::getegid();
     struct Case {
         const char* name;
-        FileReplacer::Rename link;
+        FileReplacer::Link link;
         std::string stamp;
     };
     const Case cases[] = {
@@ -384,7 +403,7 @@ TEST_F(FileReplacerTest, TheNameHoldsAWholeFileAtEveryStep)
             steps.push_back("rename");
             look("after a rename");
         };
-        operations.link = [&](const Place& from, const Place& to, error_code& error) {
+        operations.link = [&](const Opened& from, const Place& to, error_code& error) {
             look("before a link");
             if (c.linksRefused)
                 refusedLink(from, to, error);
@@ -537,7 +556,7 @@ TEST_F(FileReplacerTest, OnlyTheFileWrittenTakesTheNameWhateverOthersDoToNames)
                 swap(Step::Sync);
             error = {};
         };
-        operations.link = [&](const Place& from, const Place& to, error_code& error) {
+        operations.link = [&](const Opened& from, const Place& to, error_code& error) {
             swap(Step::Backup);
             systemLink(from, to, error);
         };
@@ -575,13 +594,149 @@ TEST_F(FileReplacerTest, OnlyTheFileWrittenTakesTheNameWhateverOthersDoToNames)
     }
 }
 
+TEST_F(FileReplacerTest, TheBackupIsThePreviousFileWhateverAnotherDoesToItsName)
+{
+    // Root saves W/a.xml (W: 0777, not sticky) with a backup while another
+    // user (nobody) acts on the name at the backup: they hold a link of
+    // theirs to root's V/secret (0600 in a 0700 folder). The backup is the
+    // previous file itself, read from what was checked; a failed save keeps
+    // it whenever the name no longer holds the previous file; no step opens
+    // a name that could block. "@" is the case's own folder.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    enum class Act { ExchangeAround, RenameOverAfter, FolderThenFifo, RenameOverAsTheBackupGoes };
+    struct Case {
+        const char* name;
+        Act act;
+        Tree after; // in W
+        std::string failure; // "" when written
+    };
+    const std::string backup = "a.xml." + stamp;
+    const std::string theirLink = linkMark + "@/V/secret";
+    const std::string keptAsBackup = "; the previous file is kept as \"@/W/" + backup + "\"";
+    const Case cases[] = {
+        {"the name exchanged with their link right before the link and back after", Act::ExchangeAround,
+         {{"a.xml", "new"}, {backup, "old"}, {"mine.lnk", theirLink}}, ""},
+        {"their link renamed over the name right after the backup", Act::RenameOverAfter,
+         {{"a.xml", theirLink}, {backup, "old"}},
+         "its name was given to another file meanwhile" + keptAsBackup},
+        {"links refused, a folder then a FIFO under the name", Act::FolderThenFifo,
+         {{"a.xml", "<special>"}, {"moved.xml", "old"}, {backup, "old"}, {"mine.lnk", theirLink}},
+         "its name was given to another file meanwhile" + keptAsBackup},
+        {"their link renamed over the name as a failed save removes the backup", Act::RenameOverAsTheBackupGoes,
+         {{"a.xml", theirLink}, {backup, "old"}}, "Input/output error" + keptAsBackup},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        const fs::path folder = base / "W";
+        make(base, {{"V/secret", "secret"}, {"W/a.xml", "old"}});
+        ASSERT_EQ(::chmod((base / "V").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        const auto asOther = [&](const std::function<int()>& act) {
+            std::string answer;
+            EXPECT_TRUE(runAsOtherUser([&] { return act() == 0 ? std::string() : std::strerror(errno); }, answer))
+                << c.name << ": " << answer;
+            EXPECT_EQ(answer, "") << c.name;
+        };
+        const std::string a = (folder / "a.xml").string(), mine = (folder / "mine.lnk").string();
+        asOther([&] { return ::symlink((base / "V/secret").c_str(), mine.c_str()); });
+        const auto exchange = [&] { return ::renameat2(AT_FDCWD, mine.c_str(), AT_FDCWD, a.c_str(), RENAME_EXCHANGE); };
+        const auto renameOver = [&] { return ::rename(mine.c_str(), a.c_str()); };
+        FileReplacer::Operations operations;
+        operations.link = [&](const Opened& file, const Place& to, error_code& error) {
+            if (c.act == Act::ExchangeAround)
+                asOther(exchange);
+            if (c.act == Act::FolderThenFifo) {
+                asOther([&] { return ::rename(a.c_str(), (folder / "moved.xml").c_str()) || ::mkdir(a.c_str(), 0755); });
+                refusedLink(file, to, error);
+                asOther([&] { return ::rmdir(a.c_str()) || ::mkfifo(a.c_str(), 0666); });
+                return;
+            }
+            systemLink(file, to, error);
+            if (c.act == Act::ExchangeAround)
+                asOther(exchange);
+            if (c.act == Act::RenameOverAfter)
+                asOther(renameOver);
+        };
+        operations.rename = [&](const Place& from, const Place& to, error_code& error) {
+            if (c.act == Act::RenameOverAsTheBackupGoes)
+                error = boost::system::errc::make_error_code(boost::system::errc::io_error);
+            else
+                systemRename(from, to, error);
+        };
+        unlinkatWatcher = [&](const std::string& name) {
+            if (c.act == Act::RenameOverAsTheBackupGoes && name == backup)
+                asOther(renameOver);
+        };
+        const FileReplacer::Outcome outcome =
+            withoutHanging([&] { return FileReplacer(operations).replace(a, writes("new"), stamp); });
+        unlinkatWatcher = nullptr;
+        EXPECT_EQ(outcome.written, c.failure.empty()) << c.name << ": " << outcome.failure;
+        if (!c.failure.empty()) {
+            EXPECT_NE(outcome.failure.find(replaced(c.failure, "@", base.string())), std::string::npos)
+                << c.name << ": " << outcome.failure;
+        }
+        Tree after;
+        for (const auto& [name, what] : c.after)
+            after[name] = replaced(what, "@", base.string());
+        EXPECT_EQ(tree(folder), after) << c.name;
+        EXPECT_EQ(read(base / "V/secret"), "secret") << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, ThePrivateFolderIsTakenOnlyWhenItIsTheUsersAlone)
+{
+    // Root saves into a folder of another's that only they may write; right
+    // after root makes the save's private folder, they move it away and put
+    // a folder of theirs, open to all, in its place: the save is refused.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const fs::path folder = dir_ / "O";
+    make(dir_, {{"O/a.xml", "old"}});
+    for (const fs::path& theirs : {folder, folder / "a.xml"})
+        ASSERT_EQ(::chown(theirs.c_str(), otherUser, otherGroup), 0);
+    std::string made;
+    FileReplacer::Operations operations;
+    operations.makeFolder = [&](const Place& place, error_code& error) {
+        FileReplacer::systemMakeFolder(place, error);
+        made = place.path.filename().string();
+        std::string answer;
+        EXPECT_TRUE(runAsOtherUser(
+            [&] {
+                std::error_code failure;
+                fs::rename(folder / made, folder / "moved", failure);
+                if (!failure)
+                    fs::create_directory(folder / made, failure);
+                if (!failure)
+                    fs::permissions(folder / made, fs::perms::all, failure);
+                return failure.message();
+            },
+            answer))
+            << answer;
+        EXPECT_EQ(answer, "Success");
+    };
+    const FileReplacer::Outcome outcome =
+        FileReplacer(operations).replace((folder / "a.xml").string(), writes("new"), stamp);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_NE(outcome.failure.find("no folder private to you can be made in its folder: \"" + made +
+                                   "\" is not yours alone (another replaced it, or the file system keeps no "
+                                   "permissions); the previous file is kept unchanged"),
+              std::string::npos)
+        << outcome.failure;
+    EXPECT_EQ(tree(folder), (Tree{{"a.xml", "old"}, {"moved", "<dir>"}, {made, "<dir>"}}));
+}
+
 TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
 {
-    // A link in a folder everyone may write (sticky or not) is followed only
-    // when it belongs to the user or to the folder's owner, at every part of
-    // the path and every link of a chain; elsewhere links are followed. The
-    // links' folder is "S", the file they lead to is root's "V/secret"; "@"
-    // is the case's own folder.
+    // Links of another's (nobody) are refused where they may steer the save:
+    // in a folder everyone may write (sticky or not) unless they own the
+    // folder, and anywhere when they lead to what they do not own (a folder
+    // of theirs planted on the way, a group folder). The links' folder is
+    // "S"; root's are "V" (0700, with "secret") and "R" (root's links); the
+    // other's is "O" (with "theirs.xml"); "@" is the case's own folder.
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
@@ -589,33 +744,65 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
         const char* name;
         mode_t folderMode;
         uid_t folderOwner;
+        gid_t folderGroup;
         uid_t linkOwner;
         const char* link; // in S
         const char* target;
         const char* path; // the name saved
-        bool followed;
+        const char* followedTo; // the file then replaced; nullptr when refused
+        const char* leadsTo; // with a refusal for whose it leads to: where it leads
     };
     const uid_t other = otherUser;
+    const gid_t group = otherGroup;
     const Case cases[] = {
-        {"another's link in a sticky folder", 01777, 0, other, "p.xml", "@/V/secret", "@/S/p.xml", false},
-        {"another's link in a folder everyone may write", 0777, 0, other, "p.xml", "@/V/secret", "@/S/p.xml", false},
-        {"another's link to a folder on the way", 01777, 0, other, "d", "@/V", "@/S/d/secret", false},
-        {"another's link before a ..", 0777, 0, other, "d", "@/V/sub", "@/S/d/../secret", false},
-        {"the user's own link to another's in a chain", 01777, 0, other, "p.xml", "../V/secret", "@/mine.xml", false},
-        {"the user's own link in a sticky folder", 01777, 0, 0, "p.xml", "@/V/secret", "@/S/p.xml", true},
-        {"the folder owner's link in a sticky folder", 01777, other, other, "p.xml", "@/V/secret", "@/S/p.xml", true},
-        {"another's link in a folder only they may write", 0755, other, other, "p.xml", "@/V/secret", "@/S/p.xml",
-         true},
+        {"another's link in a sticky folder", 01777, 0, 0, other, "p.xml", "@/V/secret", "@/S/p.xml", nullptr, nullptr},
+        {"another's link in a folder everyone may write", 0777, 0, 0, other, "p.xml", "@/V/secret", "@/S/p.xml",
+         nullptr, nullptr},
+        {"another's link to a folder on the way", 01777, 0, 0, other, "d", "@/V", "@/S/d/secret", nullptr, nullptr},
+        {"another's link before a ..", 0777, 0, 0, other, "d", "@/V/sub", "@/S/d/../secret", nullptr, nullptr},
+        {"the user's own link to another's in a chain", 01777, 0, 0, other, "p.xml", "../V/secret", "@/mine.xml",
+         nullptr, nullptr},
+        {"another's link in a folder of theirs planted on the way", 0755, other, group, other, "p.xml", "@/V/secret",
+         "@/S/p.xml", nullptr, "\"@/V/secret\""},
+        {"a group member's link in a group folder", 02770, 0, group, other, "p.xml", "@/V/secret", "@/S/p.xml", nullptr,
+         "\"@/V/secret\""},
+        {"another's link to a new file in a folder not theirs", 0755, other, group, other, "p.xml", "@/V/new.xml",
+         "@/S/p.xml", nullptr, "a new file in \"@/V\""},
+        {"another's link to a folder not theirs on the way", 0755, other, group, other, "d", "@/V", "@/S/d/secret",
+         nullptr, "\"@/V\""},
+        {"another's link to root's link to root's file", 0755, other, group, other, "p.xml", "@/R/q.xml", "@/S/p.xml",
+         nullptr, "\"@/V/secret\""},
+        {"the user's own link in a sticky folder", 01777, 0, 0, 0, "p.xml", "@/V/secret", "@/S/p.xml", "V/secret",
+         nullptr},
+        {"the folder owner's link in a sticky folder", 01777, other, group, other, "p.xml", "@/O/theirs.xml",
+         "@/S/p.xml", "O/theirs.xml", nullptr},
+        {"a colleague's link to their own file", 0755, other, group, other, "p.xml", "@/O/theirs.xml", "@/S/p.xml",
+         "O/theirs.xml", nullptr},
+        {"a colleague's link to a new file in their folder", 0755, other, group, other, "p.xml", "@/O/new.xml",
+         "@/S/p.xml", "O/new.xml", nullptr},
+        {"a colleague's link to their folder on the way", 0755, other, group, other, "d", "@/O", "@/S/d/theirs.xml",
+         "O/theirs.xml", nullptr},
+        {"root's link to a colleague's link to their file", 0755, other, group, other, "p.xml", "@/O/theirs.xml",
+         "@/R/r.xml", "O/theirs.xml", nullptr},
     };
     int number = 0;
     for (const Case& c : cases) {
         const fs::path base = caseFolder(++number);
-        make(base, {{"V/secret", "secret"}, {"V/sub", "<dir>"}, {"S", "<dir>"}, {"mine.xml", "-> @/S/p.xml"}});
+        make(base, {{"V/secret", "secret"},
+                    {"V/sub", "<dir>"},
+                    {"S", "<dir>"},
+                    {"O/theirs.xml", "theirs"},
+                    {"R/q.xml", "-> @/V/secret"},
+                    {"R/r.xml", "-> @/S/p.xml"},
+                    {"mine.xml", "-> @/S/p.xml"}});
+        ASSERT_EQ(::chmod((base / "V").c_str(), 0700), 0);
+        for (const char* theirs : {"O", "O/theirs.xml"})
+            ASSERT_EQ(::chown((base / theirs).c_str(), other, group), 0);
         const fs::path shared = base / "S";
-        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderGroup), 0);
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         const fs::path link = shared / c.link;
-        const fs::path target = replaced(c.target, "@", base.string());
+        const std::string target = replaced(c.target, "@", base.string());
         const auto plant = [&] {
             std::error_code error;
             fs::create_symlink(target, link, error);
@@ -633,17 +820,26 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
 
         const FileReplacer::Outcome outcome =
             FileReplacer().replace(replaced(c.path, "@", base.string()), writes("new"), stamp);
-        EXPECT_EQ(outcome.written, c.followed) << c.name << ": " << outcome.failure;
-        if (c.followed) {
-            EXPECT_EQ(read(base / "V/secret"), "new") << c.name;
-            EXPECT_EQ(read(base / ("V/secret." + stamp)), "secret") << c.name;
-            EXPECT_EQ(outcome.file.string(), (base / "V/secret").string()) << c.name;
+        EXPECT_EQ(outcome.written, c.followedTo != nullptr) << c.name << ": " << outcome.failure;
+        if (c.followedTo) {
+            const fs::path file = base / c.followedTo;
+            Tree after = before;
+            after[c.followedTo] = "new";
+            if (before.count(c.followedTo))
+                after[std::string(c.followedTo) + "." + stamp] = before.at(c.followedTo);
+            EXPECT_EQ(tree(base), after) << c.name;
+            if (fs::is_symlink(replaced(c.path, "@", base.string())))
+                EXPECT_EQ(outcome.file.string(), file.string()) << c.name;
             continue;
         }
         EXPECT_EQ(tree(base), before) << c.name << ": something was made or changed";
-        EXPECT_NE(outcome.failure.find("the symbolic link \"" + link.string() + "\" is not followed: it belongs to "
-                                       "nobody, in a folder everyone may write, where only your own links and those "
-                                       "of its owner root are followed; nothing was written"),
+        const std::string why =
+            c.leadsTo ? "it belongs to nobody and leads to " + replaced(c.leadsTo, "@", base.string()) +
+                            ", which belongs to root; another user's links are followed only to what they own"
+                      : std::string("it belongs to nobody, in a folder everyone may write, where only your own links "
+                                    "and those of its owner root are followed");
+        EXPECT_NE(outcome.failure.find("the symbolic link \"" + link.string() + "\" is not followed: " + why +
+                                       "; nothing was written"),
                   std::string::npos)
             << c.name << ": " << outcome.failure;
     }
@@ -752,7 +948,7 @@ TEST_F(FileReplacerTest, ABackupNeverTakesANameAlreadyThere)
     // by a link elsewhere. Neither is overwritten or followed.
     struct Case {
         const char* name;
-        FileReplacer::Rename link;
+        FileReplacer::Link link;
     };
     const Case cases[] = {
         {"backup by a hard link", nullptr},
@@ -788,7 +984,7 @@ TEST_F(FileReplacerTest, TheSystemsOwnSyncForcesTheNewFileAndItsFolderToTheDisk)
     struct Case {
         const char* name;
         Tree before;
-        FileReplacer::Rename link;
+        FileReplacer::Link link;
     };
     const Case cases[] = {
         {"a new file", {}, nullptr},

@@ -577,8 +577,9 @@ std::array<unsigned, 4> inkOf(const Rgb& rgb)
     return ink;
 }
 
-// The picture as a CMYK JPEG written by libjpeg, every component at full resolution.
-Bytes cmykJpeg(CmykKind kind)
+// The picture as a CMYK JPEG written by libjpeg, every component at full
+// resolution, its quadrants side / 2 pixels a side.
+Bytes cmykJpeg(CmykKind kind, unsigned side = 2 * kQuadrantSide)
 {
     const auto setUp = [kind](jpeg_compress_struct& info) {
         jpeg_set_colorspace(&info, kind == CmykKind::Ycck ? JCS_YCCK : JCS_CMYK);
@@ -587,14 +588,15 @@ Bytes cmykJpeg(CmykKind kind)
             info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
         jpeg_set_quality(&info, 95, TRUE);
     };
-    const auto row = [kind](unsigned y, JSAMPLE* samples) {
-        for (unsigned x = 0; x < 2 * kQuadrantSide; ++x) {
-            const std::array<unsigned, 4> ink = inkOf(quadrantAt(x, y));
+    const unsigned scale = side / (2 * kQuadrantSide);
+    const auto row = [kind, side, scale](unsigned y, JSAMPLE* samples) {
+        for (unsigned x = 0; x < side; ++x) {
+            const std::array<unsigned, 4> ink = inkOf(quadrantAt(x / scale, y / scale));
             for (int c = 0; c < 4; ++c)
                 samples[x * 4 + c] = JSAMPLE(kind == CmykKind::Plain ? ink[c] : 255 - ink[c]);
         }
     };
-    return testjpegs::compress(2 * kQuadrantSide, 2 * kQuadrantSide, JCS_CMYK, 4, setUp, row);
+    return testjpegs::compress(side, side, JCS_CMYK, 4, setUp, row);
 }
 
 // What a command prints on standard output; empty when it fails.
@@ -679,6 +681,47 @@ TEST_F(ImageDecoderTest, CmykJpegsDecodeAsImageMagickDecodesThem)
     ::rmdir(dir.c_str());
 }
 
+// A file of more than one scan keeps all its coefficients while it decodes (up
+// to 8 bytes a pixel, for CMYK): any frame inside the pixel bound has the
+// memory for them. Under a small bound each decodes as its single-scan twin
+// (the same coefficients) does.
+TEST_F(ImageDecoderTest, JpegsOfManyScansInsideThePixelBoundDecodeAsTheirSingleScanTwins)
+{
+    constexpr unsigned kSide = 256;
+    images::Limits small;
+    small.maxSide = kSide;
+    small.maxPixelBytes = kSide * kSide * 3;
+    testjpegs::Coding fullChroma, progressive, scanEach, scanEachCmyk;
+    fullChroma.arithmetic = false;
+    fullChroma.fullChroma = true;
+    progressive.progressive = true;
+    scanEach.scans = {scan({0}, 0, 63), scan({1}, 0, 63), scan({2}, 0, 63)};
+    scanEachCmyk.scans = scanEach.scans;
+    scanEachCmyk.scans.push_back(scan({3}, 0, 63));
+    const Bytes colour = testjpegs::writeJpeg({kSide, kSide, kSide}, fullChroma);
+    const Bytes cmyk = cmykJpeg(CmykKind::Inverted, kSide);
+    const struct {
+        const char* name;
+        const Bytes& twin;
+        testjpegs::Coding coding;
+    } cases[] = {
+        {"progressive 4:4:4", colour, progressive},
+        {"4:4:4, a scan for each component", colour, scanEach},
+        {"progressive CMYK", cmyk, progressive},
+        {"CMYK, a scan for each component", cmyk, scanEachCmyk},
+    };
+    for (const auto& c : cases) {
+        const Bytes manyScans = testjpegs::transcode(c.twin, c.coding);
+        images::Image twin, decoded;
+        std::string why;
+        ASSERT_TRUE(images::decodeImage(c.twin.data(), c.twin.size(), twin, why, small)) << c.name << ": " << why;
+        ASSERT_EQ(twin.pixels.size(), kSide * kSide * 3) << c.name;
+        EXPECT_TRUE(images::decodeImage(manyScans.data(), manyScans.size(), decoded, why, small))
+            << c.name << ": " << why;
+        EXPECT_TRUE(decoded.pixels == twin.pixels) << c.name << ": not its twin's pixels";
+    }
+}
+
 namespace {
 
 // Offset of the first marker ff code at or after 2, or 0.
@@ -701,6 +744,28 @@ Bytes with(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> valu
     for (std::uint8_t v : values)
         bytes.at(at++) = v;
     return bytes;
+}
+
+// jpeg with its last scan, header and data, given twice.
+Bytes withLastScanTwice(Bytes jpeg)
+{
+    std::size_t at = jpeg.size() - 2;
+    while (at > 2 && !(jpeg[at] == 0xFF && jpeg[at + 1] == 0xDA))
+        --at;
+    const Bytes last(jpeg.begin() + std::ptrdiff_t(at), jpeg.end() - 2);
+    jpeg.insert(jpeg.end() - 2, last.begin(), last.end());
+    return jpeg;
+}
+
+// Every AC coefficient of each component in a scan of its own, sent in three
+// bit planes: 568 scans.
+std::vector<jpeg_scan_info> scanPerCoefficientAndBit()
+{
+    std::vector<jpeg_scan_info> scans = {scan({0, 1, 2}, 0, 0)};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k < 64; ++k)
+            scans.insert(scans.end(), {scan({c}, k, k, 0, 2), scan({c}, k, k, 2, 1), scan({c}, k, k, 1, 0)});
+    return scans;
 }
 
 } // namespace
@@ -736,6 +801,13 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes restarted = testjpegs::writeJpeg({}, restarts);
     const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
     const std::size_t firstScan = testjpegs::scansOf(progressive).at(0).data;
+    testjpegs::Coding huffmanRestarts, refinedDc, manyScans;
+    huffmanRestarts.arithmetic = false;
+    huffmanRestarts.restartRows = 1;
+    refinedDc.scans = {scan({0, 1, 2}, 0, 0, 0, 1), scan({0}, 1, 5, 0, 2), scan({0, 1, 2}, 0, 0, 1, 0)};
+    manyScans.scans = scanPerCoefficientAndBit();
+    const Bytes huffmanRestarted = testjpegs::writeJpeg({}, huffmanRestarts);
+    const std::size_t huffmanScan = testjpegs::scansOf(huffmanRestarted).at(0).data;
     const Bytes png = pngOf(PNG_FORMAT_RGB, 7, 5);
 
     Bmp bigBmp = trueColourBmp(24);
@@ -795,6 +867,13 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         // coefficients aside, which the capped test of huge images forbids.)
         {"progressive arithmetic JPEG of 18000 x 18000 cut in its first scan",
          cut(testjpegs::withFrameSize(progressive, 18000, 18000), firstScan + 8), "(Premature end of JPEG file)"},
+        // Read where libjpeg-turbo takes no fast path, which decodes a bad
+        // code as zero and says nothing.
+        {"Huffman-coded JPEG with restart markers, four bytes of its first interval overwritten",
+         with(huffmanRestarted, huffmanScan + 10, {0xFE, 0xFE, 0xFE, 0xFE}), "(Corrupt JPEG data: bad Huffman code)"},
+        {"progressive JPEG refining a DC already complete",
+         withLastScanTwice(testjpegs::writeJpeg({}, refinedDc)), "(Inconsistent progression sequence"},
+        {"progressive JPEG of 568 scans", testjpegs::writeJpeg({64, 64}, manyScans), "(more than 500 scans)"},
         {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
         {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
         {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
@@ -958,4 +1037,21 @@ TEST_F(ImageDecoderTest, HugeImagesWithLittleDataAreRefusedBeforeTheirPixelsAreA
         EXPECT_FALSE(result.decoded) << c.name;
         EXPECT_NE(result.why.find(c.why), std::string::npos) << c.name << ": " << result.why;
     }
+}
+
+// Where memory runs out, a JPEG is refused saying so, not as damaged: a valid
+// file of one DC scan (its data, from a plain 16 x 16 picture, decoded from
+// zeros fills the frame) whose 16 000 x 16 000 coefficients libjpeg keeps
+// whole, 768 MB, decoded in 256 MiB.
+TEST_F(ImageDecoderTest, AJpegWithoutMemoryForItsCoefficientsIsRefusedForThat)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the address-space cap cannot work beside the sanitizers' reservations";
+    constexpr std::uint16_t kSide = 16000;
+    testjpegs::Coding dcOnly;
+    dcOnly.scans = {scan({0, 1, 2}, 0, 0)};
+    const Bytes jpeg = testjpegs::withFrameSize(testjpegs::writeJpeg({16, 16, 0, 0}, dcOnly), kSide, kSide);
+    const CappedDecode result = decodeUnderCap(jpeg, std::size_t(kSide) * kSide * 3);
+    EXPECT_FALSE(result.decoded);
+    EXPECT_NE(result.why.find("there is not enough memory to decode it"), std::string::npos) << result.why;
 }

@@ -101,6 +101,8 @@ Bytes writeJpeg(const Picture& picture, const Coding& coding)
         if (coding.grey)
             jpeg_set_colorspace(&info, JCS_GRAYSCALE);
         jpeg_set_quality(&info, coding.quality, TRUE);
+        for (int c = 0; coding.fullChroma && c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
         if (!coding.transcoded)
             applyCoding(info, coding);
     };

@@ -32,6 +32,7 @@ struct Coding {
     bool progressive = false;
     unsigned restartRows = 0; //!< MCU rows between restart markers; 0: none
     bool grey = false;        //!< one component instead of YCbCr
+    bool fullChroma = false;  //!< chroma at full resolution (4:4:4), not halved both ways
     int quality = 90;
     //! A scan script of its own (progressive); empty: libjpeg's.
     std::vector<jpeg_scan_info> scans;

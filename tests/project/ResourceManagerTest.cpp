@@ -537,10 +537,10 @@ TEST_F(ResourceManagerTest, FailedStepsSayWhereThePreviousContentIs)
         operations.sync = [&](int, const FileReplacer::Path& path, boost::system::error_code& error) {
             failing(path == dir_.string() ? c.folderSync : c.sync, error);
         };
-        operations.link = [&](const FileReplacer::Place& from, const FileReplacer::Place& to,
+        operations.link = [&](const FileReplacer::Opened& file, const FileReplacer::Place& to,
                               boost::system::error_code& error) {
             if (!failing(c.link, error))
-                FileReplacer::systemLink(from, to, error);
+                FileReplacer::systemLink(file, to, error);
         };
         operations.rename = [&](const FileReplacer::Place& from, const FileReplacer::Place& to,
                                 boost::system::error_code& error) {
