@@ -1,7 +1,7 @@
 /* Preloaded into Velmo (LD_PRELOAD), holds one kind of call that gives a
    file a name, so that a test can make another user act at a known point.
    With VELMO_HOLD_DIR set (a folder holding a FIFO "go"), a call of
-   VELMO_HOLD_CALL (linkat, renameat or renameat2) whose new name's last part
+   VELMO_HOLD_CALL (linkat or renameat) whose new name's last part
    matches the pattern VELMO_HOLD_NAME (fnmatch) is held where VELMO_HOLD_AT
    says ("before", "after" or "both", the default): a line is appended to
    <dir>/notice ("before linkat <new name>", "after linkat <new name> = 0" or
@@ -93,13 +93,17 @@ static void hold(const char* line)
     errno = saved;
 }
 
-static void before(const char* call, const char* newName)
+/* Whether the call is one to hold; then it is held before it, if asked. */
+static int holding(const char* call, const char* newName)
 {
+    if (!matches(call, newName))
+        return 0;
     char line[PATH_MAX + 64];
     if (holdsAt("before")) {
         snprintf(line, sizeof line, "before %s %s\n", call, newName);
         hold(line);
     }
+    return 1;
 }
 
 /* Whether the call is to fail instead of being made; then errno is set. */
@@ -115,6 +119,7 @@ static int failing(void)
     return 1;
 }
 
+/* The hold after the call, if asked; answers its result, errno kept. */
 static int after(const char* call, const char* newName, int result)
 {
     const int error = errno;
@@ -135,9 +140,8 @@ int linkat(int oldFolder, const char* oldName, int newFolder, const char* newNam
     static int (*real)(int, const char*, int, const char*, int);
     if (!real)
         real = (int (*)(int, const char*, int, const char*, int))dlsym(RTLD_NEXT, "linkat");
-    if (!matches("linkat", newName))
+    if (!holding("linkat", newName))
         return real(oldFolder, oldName, newFolder, newName, flags);
-    before("linkat", newName);
     return after("linkat", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName, flags));
 }
 
@@ -146,19 +150,7 @@ int renameat(int oldFolder, const char* oldName, int newFolder, const char* newN
     static int (*real)(int, const char*, int, const char*);
     if (!real)
         real = (int (*)(int, const char*, int, const char*))dlsym(RTLD_NEXT, "renameat");
-    if (!matches("renameat", newName))
+    if (!holding("renameat", newName))
         return real(oldFolder, oldName, newFolder, newName);
-    before("renameat", newName);
     return after("renameat", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName));
-}
-
-int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags)
-{
-    static int (*real)(int, const char*, int, const char*, unsigned);
-    if (!real)
-        real = (int (*)(int, const char*, int, const char*, unsigned))dlsym(RTLD_NEXT, "renameat2");
-    if (!matches("renameat2", newName))
-        return real(oldFolder, oldName, newFolder, newName, flags);
-    before("renameat2", newName);
-    return after("renameat2", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName, flags));
 }

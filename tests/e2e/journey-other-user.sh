@@ -86,10 +86,10 @@ answer_once() {
   [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the save into $1: $answer"
 }
 
-# previous_kept_as_told <entries before>: the answer for W/p.xml names a file
-# of its own holding the previous project (the backup of a save, or a file
-# a failure names), and W holds what it held before, the changes the test
-# makes as nobody and that file, nothing else
+# previous_kept_as_told <entries>: the answer for W/p.xml names a file of its
+# own holding the previous project (the backup of a save, or a file a failure
+# names), and W holds the entries given (what the test and nobody left
+# there) and that file, nothing else: no temporary folder
 previous_kept_as_told() {
   local kept="" named="" path extra missing
   if [[ $answer == *"RES SAVED: \"$open/p.xml\""* ]]; then
