@@ -1,14 +1,15 @@
 /* Preloaded into Velmo (LD_PRELOAD), holds one kind of call that gives a
    file a name, so that a test can make another user act at a known point.
    With VELMO_HOLD_DIR set (a folder holding a FIFO "go"), a call of
-   VELMO_HOLD_CALL (linkat or renameat) whose new name's last part
-   matches the pattern VELMO_HOLD_NAME (fnmatch) is held where VELMO_HOLD_AT
-   says ("before", "after" or "both", the default): a line is appended to
+   VELMO_HOLD_CALL (linkat or renameat) whose new name's last part matches
+   the pattern VELMO_HOLD_NAME (fnmatch) is held where VELMO_HOLD_AT says
+   ("before", "after" or "both", the default): a line is appended to
    <dir>/notice ("before linkat <new name>", "after linkat <new name> = 0" or
    "= -1 <errno name>") and the call waits until a line is written into
-   <dir>/go, or the writer goes, or VELMO_HOLD_SECONDS (default 900) pass. With
-   VELMO_HOLD_FAIL=<errno name> (EPERM, EXDEV...) the matching call is not
-   made and fails with that error. Other calls pass straight through. */
+   <dir>/go, the test that started the process ends, or VELMO_HOLD_SECONDS
+   (default 900) pass. With VELMO_HOLD_FAIL=<errno name> (EPERM, EXDEV...)
+   the matching call is not made and fails with that error. Other calls pass
+   straight through. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -54,40 +55,44 @@ static void note(const char* line)
     close(notice);
 }
 
-/* Says where the call stands and waits for "go" on the FIFO. The FIFO is
-   opened first, without waiting for a writer, so a test that writes once it
-   has read the notice finds a reader; poll waits until a writer has written
-   or gone. */
+/* Says where the call stands and waits for a line on the FIFO "go". The
+   FIFO is open for reading and writing: opening takes no wait, a test that
+   writes once it has read the notice finds a reader, and the writer of an
+   earlier go closing late is no end of file. The hold ends early, going on,
+   when the process that started this one (the test) has ended. */
+static pid_t test;
+
+__attribute__((constructor)) static void noteTheTest(void) { test = getppid(); }
+
 static void hold(const char* line)
 {
     const int saved = errno;
     char path[PATH_MAX];
     snprintf(path, sizeof path, "%s/go", getenv("VELMO_HOLD_DIR"));
-    const int go = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int go = open(path, O_RDWR | O_CLOEXEC);
     note(line);
     if (go < 0) {
         note("no go FIFO: going on\n");
         errno = saved;
         return;
     }
-    const long limit = atol(setting("VELMO_HOLD_SECONDS", "900"));
-    const time_t end = time(NULL) + limit;
+    const time_t end = time(NULL) + atol(setting("VELMO_HOLD_SECONDS", "900"));
     for (;;) {
         struct pollfd wait = {go, POLLIN, 0};
-        const long left = end - time(NULL);
-        if (left <= 0) {
+        const int ready = poll(&wait, 1, 1000);
+        char buffer[64];
+        if (ready > 0 && read(go, buffer, sizeof buffer) > 0)
+            break;
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (getppid() != test) {
+            note("the test has ended: going on\n");
+            break;
+        }
+        if (time(NULL) >= end) {
             note("no go in time: going on\n");
             break;
         }
-        const int ready = poll(&wait, 1, (int)(left < 60 ? left : 60) * 1000);
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        char buffer[64];
-        const ssize_t size = read(go, buffer, sizeof buffer);
-        if (size > 0 || (size == 0 && (wait.revents & POLLHUP)) || (size < 0 && errno != EAGAIN))
-            break;
     }
     close(go);
     errno = saved;

@@ -499,5 +499,9 @@ wait_held() {
 held_at() { last_seen=$(sed -n "$1p" "$out/hold/notice" 2>/dev/null || true); [ -n "$last_seen" ]; }
 held_or_answered() { held_at "$1" || [ "$(log_count 'RES SAVE')" -gt "$2" ]; }
 
-# release: the held call goes on
-release() { echo go >"$out/hold/go"; }
+# release: the held call goes on; fails when Velmo holds no call (no reader
+# opens the FIFO)
+release() {
+  timeout "$VELMO_WAIT" bash -c 'echo go >"$1"' _ "$out/hold/go" ||
+    fail "Velmo took no go in $VELMO_WAIT s: it holds no call ($(tail -n 1 "$out/hold/notice"))"
+}
