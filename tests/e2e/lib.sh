@@ -80,12 +80,14 @@ wait_log() { wait_for "${2:-1} line(s) of Velmo's log with '$1'" log_holds "$1" 
 log_holds() { last_seen="$(log_count "$1") such line(s)"; [ "$(log_count "$1")" -ge "$2" ]; }
 
 # start_velmo <log file> [args...]: starts Velmo in $VELMO_START_DIR (by
-# default the run folder; see start_folder); sets VELMO_PID
+# default the run folder; see start_folder), with the NAME=value settings of
+# the array VELMO_ENV added to its environment (its own only, not the test's
+# tools'); sets VELMO_PID
 start_velmo() {
   local log=$1 velmo; shift
   VELMO_LOG_FILE=$log
   velmo=$(cd "$VELMO_RUN_DIR" && pwd)/Velmo
-  (cd "${VELMO_START_DIR:-$VELMO_RUN_DIR}" && exec "$velmo" "$@") >"$log" 2>&1 &
+  (cd "${VELMO_START_DIR:-$VELMO_RUN_DIR}" && exec env ${VELMO_ENV[@]+"${VELMO_ENV[@]}"} "$velmo" "$@") >"$log" 2>&1 &
   VELMO_PID=$!
   VELMO_RUNNING=1
 }
@@ -285,12 +287,17 @@ MENU_ITEM_HEIGHT=15
 # item, clicks it once it is highlighted and waits until the menu has closed
 # (both counted from 0); needs `titles` (read_titles) from a screenshot
 choose_menu_item() {
+  click_menu_item "$@"
+  wait_for "menu $1 to close after a click on its item $2" menu_shown "$1" closed
+}
+# click_menu_item <title index> <item index>: the same without the wait, for
+# an item whose work holds Velmo before it draws again
+click_menu_item() {
   local x
   x=$(title_x "$1")
   open_menu "$1"
   point_at_item "$1" "$x" $((29 + $2 * MENU_ITEM_HEIGHT))
   xdotool click 1
-  wait_for "menu $1 to close after a click on its item $2" menu_shown "$1" closed
 }
 
 # choose_submenu_item <title index> <item index> <x> [sub item index]: opens
@@ -460,4 +467,41 @@ log_pane_hidden() {
   read -r changed _ < <(screen_change hidden "$1" "$LOG_PANE")
   last_seen="$changed pixels of the pane's place differ from $(basename "$1")"
   [ "$changed" -le 200 ]
+}
+
+# --- Another user acting at a known point of a save ------------------------------
+# as_nobody <command...>: the command run as the user nobody, in no group
+as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+
+# hold_saves <call> <name pattern> [before|after|both] [errno name]: the Velmo
+# started next preloads the hold shim (HoldShim.c): a call of <call> (linkat,
+# renameat) whose new name matches the pattern (fnmatch) is held
+# there (default both before and after it) with a line in $out/hold/notice,
+# until release; with an errno name the call is not made but fails with it
+hold_saves() {
+  mkdir -p "$out/hold"
+  rm -f "$out/hold/notice" "$out/hold/go"
+  mkfifo "$out/hold/go"
+  VELMO_ENV+=("LD_PRELOAD=$VELMO_TEST_DIR/libvelmo_hold.so" "VELMO_HOLD_DIR=$out/hold" "VELMO_HOLD_CALL=$1"
+    "VELMO_HOLD_NAME=$2" "VELMO_HOLD_AT=${3:-both}" "VELMO_HOLD_FAIL=${4:-}"
+    "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0")
+}
+
+# wait_held <n> <start> <answers>: waits until Velmo is held for the nth
+# time, at the point whose notice line starts with start; fails at once when
+# it was held elsewhere, or when its log holds more than <answers> lines with
+# "RES SAVE" (the save ended before it came there)
+wait_held() {
+  wait_for "Velmo held for the $1. time, at '$2'" held_or_answered "$1" "$3"
+  held_at "$1" || fail "the save ended before Velmo was held at '$2': $(grep -F 'RES SAVE' "$VELMO_LOG_FILE" | tail -n 1)"
+  [[ $last_seen == "$2"* ]] || fail "Velmo was held at '$last_seen', not at '$2'"
+}
+held_at() { last_seen=$(sed -n "$1p" "$out/hold/notice" 2>/dev/null || true); [ -n "$last_seen" ]; }
+held_or_answered() { held_at "$1" || [ "$(log_count 'RES SAVE')" -gt "$2" ]; }
+
+# release: the held call goes on; fails when Velmo holds no call (no reader
+# opens the FIFO)
+release() {
+  timeout "$VELMO_WAIT" bash -c 'echo go >"$1"' _ "$out/hold/go" ||
+    fail "Velmo took no go in $VELMO_WAIT s: it holds no call ($(tail -n 1 "$out/hold/notice"))"
 }

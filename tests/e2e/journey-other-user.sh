@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Velmo run as root saves a project by 別名で保存 while another user (nobody)
+# has acted on the names around it, in a folder everyone may write (W) or one
+# a group may (G). Where timing matters the hold shim stops the save at a known
+# call and nobody acts then. One part a test, each with a Velmo of its own:
+#   exchange  right before the backup's link nobody exchanges W/p.xml with a
+#             link of theirs to root's V/secret, and back right after it;
+#   replaced  right after the backup's link nobody renames a link of theirs
+#             to V/secret over W/p.xml;
+#   fifo      the backup's link refused (as a file system without hard links
+#             does); before it nobody moves W/p.xml away and puts a folder
+#             there, after it a FIFO;
+#   folder    nobody has moved root's folder W/sub away and made their own,
+#             holding a link p.xml to V/secret: the save into W/sub/p.xml is
+#             refused and makes nothing;
+#   group     a member of G's group has made G/p.xml, a link to V/secret: the
+#             save into it is refused and makes nothing; a link of nobody's in
+#             nobody's own folder, to their own file, is followed.
+# Each time Velmo answers once and keeps drawing, root's V/secret (0600 in a
+# 0700 folder) stays as it was, and no temporary folder is left. Where W/p.xml
+# held a previous project the answer names a file of its own (no link) that
+# still holds it: the backup of a save, or the place a failure names.
+# Usage: journey-other-user.sh <exchange|replaced|fifo|folder|group>
+set -euo pipefail
+part=${1:-}
+. "$(dirname "$0")/lib.sh"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "SKIP: only root can act as another user (uid $(id -u))"
+  exit 77
+fi
+out=$(mktemp -d)
+# A Velmo still held, or stuck, when the test ends is ended with it.
+trap '[ "${VELMO_RUNNING:-0}" = 0 ] || kill "$VELMO_PID" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
+chmod 755 "$out"
+as_nobody test -x "$out" || fail "nobody cannot reach $out: give mktemp a TMPDIR every user may enter"
+
+vault=$out/V open=$out/W
+mkdir -p "$vault" "$open"
+chmod 0700 "$vault"
+chmod 0777 "$open"
+echo "root's own" >"$vault/secret"
+chmod 0600 "$vault/secret"
+# The project W/p.xml held before the save: root's, and not what Velmo writes.
+printf '<!-- the previous project -->\n' >"$out/previous"
+cp "$out/previous" "$open/p.xml"
+
+# exchange <a> <b>: nobody exchanges the two names (renameat2 RENAME_EXCHANGE)
+exchange() {
+  as_nobody /usr/bin/python3 -c 'import ctypes, os, sys
+libc = ctypes.CDLL(None, use_errno=True)
+if libc.renameat2(-100, sys.argv[1].encode(), -100, sys.argv[2].encode(), 2) != 0:
+    sys.exit("exchange: " + os.strerror(ctypes.get_errno()))' "$1" "$2"
+}
+# entries <folder>: its entries, one a line: name, type (find's %y), owner
+entries() { (cd "$1" && find . -mindepth 1 -printf '%P %y %u\n' | LC_ALL=C sort); }
+# tree <folder...>: every file under the folders of $out with type, owner, size
+# and permissions
+tree() { (cd "$out" && find "$@" -printf '%p %y %u %s %m\n' | LC_ALL=C sort); }
+secret_kept() {
+  [ "$(cat "$vault/secret")" = "root's own" ] || fail "root's V/secret was changed: $(head -c 200 "$vault/secret")"
+  [ "$(entries "$vault")" = "secret f root" ] || fail "V holds more than secret: $(entries "$vault")"
+}
+# kept_previous <path>: a file of its own (no link) holding the previous project
+kept_previous() { [ -f "$1" ] && [ ! -L "$1" ] && cmp -s "$1" "$out/previous"; }
+describe() { if [ -e "$1" ] || [ -L "$1" ]; then ls -ld "$1"; [ -L "$1" ] || head -c 100 "$1"; else echo "$1: nothing"; fi; }
+
+# answer_lines <path>: Velmo's answers (SAVED or SAVE FAILED) for the path
+answer_lines() { grep -E "RES SAVE(D| FAILED): \"$1\"" "$out/log" || true; }
+# wait_answer <path>: waits for Velmo's answer to the save into path; fails at
+# once if Velmo waits to open a FIFO, as no one will open its other end
+wait_answer() { wait_for "Velmo's answer to the save into $1" answered "$1"; }
+answered() {
+  if grep -qx wait_for_partner /proc/"$VELMO_PID"/task/*/wchan 2>/dev/null; then
+    fail "Velmo waits for good, opening a FIFO: $(ls -l "$(dirname "$1")")"
+  fi
+  last_seen="$(answer_lines "$1" | wc -l) answers"
+  [ -n "$(answer_lines "$1")" ]
+}
+# answer_once <path>: the one answer to the save into path, once Velmo has
+# drawn again: its menu closed, more frames
+answer_once() {
+  wait_answer "$1"
+  wait_for "the menu closed after the save" menu_shown "$MENU_PROJECT" closed
+  wait_frames 3
+  answer=$(answer_lines "$1")
+  [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the save into $1: $answer"
+}
+
+# previous_kept_as_told <entries>: the answer for W/p.xml names a file of its
+# own holding the previous project (the backup of a save, or a file a failure
+# names), and W holds the entries given (what the test and nobody left
+# there) and that file, nothing else: no temporary folder
+previous_kept_as_told() {
+  local kept="" named="" path extra missing
+  if [[ $answer == *"RES SAVED: \"$open/p.xml\""* ]]; then
+    kept=$(sed -n 's/.*, previous as "\([^"]*\)".*/\1/p' <<<"$answer")
+    [ -n "$kept" ] || fail "saved, with no backup named: $answer"
+    kept_previous "$kept" || fail "saved, but the backup named is not the previous project: $(describe "$kept")"
+    [ -f "$open/p.xml" ] && [ ! -L "$open/p.xml" ] && grep -q '<pixel_size' "$open/p.xml" ||
+      fail "saved, but W/p.xml is no project: $(describe "$open/p.xml")"
+  else
+    while read -r path; do
+      if kept_previous "$path"; then kept=$path; fi
+    done < <(grep -o '"[^"]*"' <<<"$answer" | tr -d '"')
+    [ -n "$kept" ] || fail "the failure names no file holding the previous project: $answer; W: $(ls -l "$open")"
+  fi
+  [ "$(dirname "$kept")" != "$open" ] || named="$(basename "$kept") f root"
+  extra=$(entries "$open" | LC_ALL=C comm -13 <(echo "$1") -)
+  [ -z "$extra" ] || [ "$extra" = "$named" ] || fail "W holds more than before and the file named: $extra"
+  missing=$(entries "$open" | LC_ALL=C comm -23 <(echo "$1") -)
+  [ -z "$missing" ] || fail "W lost files: $missing"
+  secret_kept
+  echo "previous project kept in $kept: $answer"
+}
+
+case $part in
+exchange | replaced | fifo)
+  case $part in
+  exchange) hold_saves linkat 'p.xml.[0-9]*' both ;;
+  replaced) hold_saves linkat 'p.xml.[0-9]*' after ;;
+  fifo) hold_saves linkat 'p.xml.[0-9]*' both EPERM ;;
+  esac
+  start_on_example "$open/p.xml"
+  click_menu_item $MENU_PROJECT 3 # 別名で保存: W/p.xml
+  case $part in
+  exchange)
+    as_nobody ln -s "$vault/secret" "$open/planted"
+    wait_held 1 "before linkat p.xml." 0
+    exchange "$open/planted" "$open/p.xml"
+    release
+    wait_held 2 "after linkat p.xml." 0
+    exchange "$open/planted" "$open/p.xml"
+    release
+    expected=$(printf '%s\n' "p.xml f root" "planted l nobody")
+    ;;
+  replaced)
+    wait_held 1 "after linkat p.xml." 0
+    as_nobody ln -s "$vault/secret" "$open/planted"
+    as_nobody mv -T "$open/planted" "$open/p.xml"
+    release
+    expected="p.xml l nobody"
+    ;;
+  fifo)
+    wait_held 1 "before linkat p.xml." 0
+    as_nobody mv -T "$open/p.xml" "$open/away"
+    as_nobody mkdir "$open/p.xml"
+    release
+    wait_held 2 "after linkat p.xml." 0
+    [[ $last_seen == *" = -1 EPERM" ]] || fail "the backup's link was not refused: $last_seen"
+    as_nobody rmdir "$open/p.xml"
+    as_nobody mkfifo -m 0666 "$open/p.xml"
+    release
+    expected=$(printf '%s\n' "away f root" "p.xml p nobody")
+    ;;
+  esac
+  answer_once "$open/p.xml"
+  previous_kept_as_told "$expected"
+  ;;
+folder)
+  mkdir -m 0755 "$open/sub"
+  as_nobody mv -T "$open/sub" "$open/sub.root"
+  as_nobody mkdir -m 0755 "$open/sub"
+  as_nobody ln -s "$vault/secret" "$open/sub/p.xml"
+  rm "$open/p.xml"
+  tree V W >"$out/tree-before"
+  start_on_example "$open/sub/p.xml"
+  choose_menu_item $MENU_PROJECT 3 # 別名で保存: W/sub/p.xml
+  answer_once "$open/sub/p.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$open/sub/p.xml\": "*"the symbolic link \"$open/sub/p.xml\" is not followed"* ]] ||
+    fail "nobody's link in nobody's folder in W was not refused: $answer"
+  secret_kept
+  tree V W | diff "$out/tree-before" - >&2 || fail "files were made or changed"
+  echo "refused: $answer"
+  ;;
+group)
+  group=$(getent group users | cut -d: -f3)
+  [ -n "$group" ] || fail "no group users"
+  rm "$open/p.xml"
+  mkdir "$out/G" "$out/N"
+  chown "root:$group" "$out/G"
+  chmod 2770 "$out/G"
+  setpriv --reuid=65534 --regid=65534 --groups="$group" ln -s "$vault/secret" "$out/G/p.xml"
+  chown nobody: "$out/N"
+  as_nobody sh -c 'echo "nobody'"'"'s own" >"$1/own" && ln -s "$1/own" "$1/p.xml"' _ "$out/N"
+  tree V G N >"$out/tree-before"
+  start_on_example "$out/G/p.xml" "$out/N/p.xml"
+  choose_menu_item $MENU_PROJECT 3 # 別名で保存: G/p.xml
+  answer_once "$out/G/p.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$out/G/p.xml\": "*"the symbolic link \"$out/G/p.xml\" is not followed"* ]] ||
+    fail "a group member's link in the group's folder was not refused: $answer"
+  secret_kept
+  tree V G N | diff "$out/tree-before" - >&2 || fail "files were made or changed"
+  echo "refused: $answer"
+  choose_menu_item $MENU_PROJECT 3 # 別名で保存: N/p.xml
+  answer_once "$out/N/p.xml"
+  [[ $answer == *"RES SAVED: \"$out/N/p.xml\" through the link to \"$out/N/own\", previous as \"$out/N/own."* ]] ||
+    fail "nobody's link in their own folder was not followed: $answer"
+  [ -L "$out/N/p.xml" ] && [ -f "$out/N/own" ] && [ ! -L "$out/N/own" ] && grep -q '<pixel_size' "$out/N/own" ||
+    fail "N/own holds no project: $(describe "$out/N/own")"
+  [ "$(stat -c %U "$out/N/own")" = nobody ] || fail "N/own is no longer nobody's: $(ls -l "$out/N/own")"
+  [ "$(cat "$out"/N/own.[0-9]*)" = "nobody's own" ] || fail "no backup of N/own: $(ls -l "$out/N")"
+  echo "followed: $answer"
+  ;;
+*) fail "usage: $0 <exchange|replaced|fifo|folder|group>" ;;
+esac
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"
+echo "PASS: $part"
