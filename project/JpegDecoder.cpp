@@ -50,6 +50,7 @@ struct JpegJob {
     Image* image;
     std::string* why;
     std::vector<std::uint8_t> cmykRow;
+    bool tooManyScans = false;
 };
 
 JpegJob& jobOf(j_common_ptr info) { return *reinterpret_cast<JpegJob*>(info->err); }
@@ -99,14 +100,16 @@ void onProgress(j_common_ptr info)
 {
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
         JpegJob& job = jobOf(info);
-        std::snprintf(job.message, sizeof job.message, "more than %d scans", kMaxScans);
+        job.tooManyScans = true;
         std::longjmp(job.jump, 1);
     }
 }
 
-// Why libjpeg stopped: memory running out is no damage.
+// Why libjpeg stopped: memory running out and many scans are no damage.
 std::string refusal(const JpegJob& job)
 {
+    if (job.tooManyScans)
+        return "it has more than " + std::to_string(kMaxScans) + " scans, more than Velmo reads";
     const int code = job.errors.msg_code;
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
         return std::string("there is not enough memory to decode it (") + job.message + ")";
