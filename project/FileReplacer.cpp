@@ -14,6 +14,7 @@
 #include <random>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -107,15 +108,34 @@ bool holdsPrevious(const Save& save)
     return names(save.folder(), save.name(), save.previousDevice, save.previousInode);
 }
 
-//! Removes what the save made in its private folder, and the folder.
+//! The name the private folder has now in the folder: its own, or the one
+//! another gave it by a rename; "" when it is not found there.
+std::string privateFolderName(const Save& save)
+{
+    if (names(save.folder(), save.privateName.c_str(), save.folderDevice, save.folderInode))
+        return save.privateName;
+    DIR* listing = ::fdopendir(::openat(save.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string found;
+    for (const dirent* entry; listing && found.empty() && (entry = ::readdir(listing));) {
+        if (entry->d_ino == save.folderInode && names(save.folder(), entry->d_name, save.folderDevice, save.folderInode))
+            found = entry->d_name;
+    }
+    if (listing)
+        ::closedir(listing);
+    return found;
+}
+
+//! Removes what the save made in its private folder, and the folder,
+//! wherever another moved it in the folder.
 void removeTemporary(Save& save)
 {
     if (!save.privateFolder.isOpen())
         return;
     if (names(save.privateFolder.get(), save.name(), save.device, save.inode))
         ::unlinkat(save.privateFolder.get(), save.name(), 0);
-    if (names(save.folder(), save.privateName.c_str(), save.folderDevice, save.folderInode))
-        ::unlinkat(save.folder(), save.privateName.c_str(), AT_REMOVEDIR);
+    const std::string name = privateFolderName(save);
+    if (!name.empty())
+        ::unlinkat(save.folder(), name.c_str(), AT_REMOVEDIR); // only while empty
     save.privateFolder.reset();
 }
 

@@ -593,8 +593,8 @@ TEST_F(FileReplacerTest, OnlyTheFileWrittenTakesTheNameWhateverOthersDoToNames)
         EXPECT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
         const Tree after = c.how == How::File
                                ? Tree{{"a.xml", "new"}, {"a.xml." + stamp, "old"}, {"mine.lnk", link}}
-                               : Tree{{"a.xml", "new"}, {"a.xml." + stamp, "old"}, {"moved", "<dir>"},
-                                      {swapped, "<dir>"}, {swapped + "/a.xml", link}};
+                               : Tree{{"a.xml", "new"}, {"a.xml." + stamp, "old"}, {swapped, "<dir>"},
+                                      {swapped + "/a.xml", link}}; // the save's own folder, moved, removed
         EXPECT_EQ(tree(folder), after) << c.name;
     }
 }
