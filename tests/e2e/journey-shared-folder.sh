@@ -41,7 +41,9 @@ wait_for "the planted link refused" grep -qF "$refused" "$out/log"
 [ "$(cat "$vault/secret")" = "root's own" ] || fail "root's file was changed: $(head -c 200 "$vault/secret")"
 listing | diff "$out/listing-before" - >/dev/null || fail "files were made or changed: $(listing | diff "$out/listing-before" -)"
 
-as_nobody "$out/watcher" "$open" p.xml "$vault/secret" >"$out/swaps" 2>&1 &
+# Not through the function as_nobody: $! is then the watcher itself, which
+# the trap can end.
+setpriv --reuid=65534 --regid=65534 --clear-groups "$out/watcher" "$open" p.xml "$vault/secret" >"$out/swaps" 2>&1 &
 watcher=$!
 wait_for "the other user's watcher" grep -q '^watching' "$out/swaps"
 saved="RES SAVED: \"$open/p.xml\""
