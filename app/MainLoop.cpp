@@ -28,6 +28,13 @@ bool routeEvent(const irr::SEvent& event)
         InputManager::instance()->onKeyEvent(event.KeyInput);
         return false;
     case irr::EET_MOUSE_INPUT_EVENT:
+        // A press acts on what lies under it: a move that came with it in one
+        // batch of events has not been picked by a frame yet.
+        if (event.MouseInput.Event == irr::EMIE_LMOUSE_PRESSED_DOWN) {
+            mouseState().x = event.MouseInput.X;
+            mouseState().y = event.MouseInput.Y;
+            updateHoverFocus();
+        }
         InputManager::instance()->onMouseEvent(event.MouseInput);
         return false;
     case irr::EET_GUI_EVENT:

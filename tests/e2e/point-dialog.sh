@@ -5,7 +5,7 @@
 # and Apply moves the marker on screen and keeps the dialog; Apply-and-close
 # moves it and hides the dialog; Close and a change of edit type hide it and
 # move nothing. 別名で保存 then writes the position the screen shows. Its title
-# bar does not drag it.
+# bar does not drag it. A quick move-and-click opens it as well as a hover does.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -92,8 +92,14 @@ saved_as "$out/closed.xml" "after Close"
 [ "$(saved_station_x "$out/closed.xml")" = 540 ] ||
   fail "after Close the saved marker is at image x \"$(saved_station_x "$out/closed.xml")\", not 540"
 
-# A change of edit type hides the dialog without applying.
-open_dialog 540 open3
+# A change of edit type hides the dialog without applying. The dialog is
+# opened by a quick move-and-click, the move and the press coming to Velmo in
+# one batch: the press acts on what lies under it, not on what a frame last
+# picked.
+xdotool mousemove 640 1000
+wait_frames
+xdotool mousemove "$(screen_x 540)" "$marker_y" click 1
+dialog_shown yes open3
 type_x 600
 xdotool mousemove 22 156 click 1    # edit type: canvas (505)
 dialog_shown no switched
