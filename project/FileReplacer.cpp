@@ -50,6 +50,9 @@ constexpr std::size_t temporaryEndingBytes = 12;
 
 std::string systemReason(int error) { return std::strerror(error); }
 
+//! The path that reaches the file open at descriptor itself, whatever has its name now.
+std::string throughDescriptor(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 //! The file being saved: the temporary file made in a folder of this save's
@@ -386,8 +389,7 @@ bool copyBytes(int in, int out, std::string& reason)
 //! blocks; status tells what it is.
 Descriptor openPrevious(const Save& save, struct stat& status, std::string& reason)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(save.previous());
-    Descriptor in(::open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor in(::open(throughDescriptor(save.previous()).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in.isOpen() || ::fstat(in.get(), &status) != 0) {
         reason = "the previous file could not be read: " + systemReason(errno);
         return {};
@@ -656,9 +658,8 @@ void FileReplacer::systemRename(const Place& from, const Place& to, error_code& 
 
 void FileReplacer::systemLink(const Opened& file, const Place& to, error_code& error)
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(file.descriptor);
     const std::string name = to.path.filename().string();
-    if (::linkat(AT_FDCWD, self.c_str(), to.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, throughDescriptor(file.descriptor).c_str(), to.folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return;
     const int first = errno;
     // Without /proc, as a process that may read any file may.

@@ -552,8 +552,9 @@ TEST_F(FileReplacerTest, OnlyTheFileWrittenTakesTheNameWhateverOthersDoToNames)
                 answer = plant();
             else if (!runAsOtherUser(plant, answer))
                 ADD_FAILURE() << c.name << ": " << answer;
-            if (!c.byAnotherUser || c.how == How::Folder)
+            if (!c.byAnotherUser || c.how == How::Folder) {
                 EXPECT_EQ(answer, "") << c.name << ": the swap itself failed";
+            }
         };
         FileReplacer::Operations operations;
         operations.sync = [&](int, const Path& path, error_code& error) {
@@ -833,8 +834,9 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
             if (before.count(c.followedTo))
                 after[std::string(c.followedTo) + "." + stamp] = before.at(c.followedTo);
             EXPECT_EQ(tree(base), after) << c.name;
-            if (fs::is_symlink(replaced(c.path, "@", base.string())))
+            if (fs::is_symlink(replaced(c.path, "@", base.string()))) {
                 EXPECT_EQ(outcome.file.string(), file.string()) << c.name;
+            }
             continue;
         }
         EXPECT_EQ(tree(base), before) << c.name << ": something was made or changed";
@@ -1220,21 +1222,7 @@ private:
     bool ready_ = false;
 };
 
-//! Told of every folder this process makes with mkdirat while set, once made.
-std::function<void()> mkdiratWatcher;
-
 } // namespace
-
-// The C library's mkdirat, passed through this one as fsync is above.
-extern "C" int mkdirat(int folder, const char* name, mode_t mode)
-{
-    using Mkdirat = int (*)(int, const char*, mode_t);
-    static const auto next = reinterpret_cast<Mkdirat>(::dlsym(RTLD_NEXT, "mkdirat"));
-    const int made = next(folder, name, mode);
-    if (made == 0 && mkdiratWatcher)
-        mkdiratWatcher();
-    return made;
-}
 
 TEST_F(FileReplacerTest, ASaveShortOfDescriptorsFailsCleanlyAtEveryStep)
 {
@@ -1265,19 +1253,20 @@ TEST_F(FileReplacerTest, ASaveShortOfDescriptorsFailsCleanlyAtEveryStep)
         for (int free = mostFree; free >= 0; --free) {
             const fs::path folder = caseFolder(++number);
             make(folder, c.before);
-            FileReplacer::Operations operations;
-            operations.link = c.link;
-            const FileReplacer replacer(operations);
             FileReplacer::Outcome outcome;
             int taken = 0;
             int freeAfter = -1;
             {
                 ScarceDescriptors scarce(free);
                 ASSERT_TRUE(scarce.ready()) << c.name << ": could not leave " << free << " descriptors free";
-                if (c.oneTakenMeanwhile)
-                    mkdiratWatcher = [&] { taken += taken == 0 && scarce.take() ? 1 : 0; };
-                outcome = replacer.replace((folder / "a.xml").string(), writes("new"), stamp);
-                mkdiratWatcher = nullptr;
+                FileReplacer::Operations operations;
+                operations.link = c.link;
+                operations.makeFolder = [&](const Place& place, error_code& error) {
+                    FileReplacer::systemMakeFolder(place, error);
+                    if (!error && c.oneTakenMeanwhile && taken == 0 && scarce.take())
+                        taken = 1;
+                };
+                outcome = FileReplacer(operations).replace((folder / "a.xml").string(), writes("new"), stamp);
                 freeAfter = scarce.free();
             }
             const std::string when = std::string(c.name) + ", " + std::to_string(free) + " descriptors free";
