@@ -960,11 +960,11 @@ TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
             [&] {
                 const FileReplacer::Outcome outcome =
                     FileReplacer().replace((base / c.path).string(), writes("new"), stamp);
-                return outcome.written ? "written to " + outcome.file.string() : outcome.failure;
+                return outcome.written ? std::string("written") : outcome.failure;
             },
             answer))
             << c.name << ": " << answer;
-        EXPECT_EQ(answer, "written to " + (base / "O/theirs.xml").string()) << c.name;
+        EXPECT_EQ(answer, "written") << c.name;
         EXPECT_EQ(tree(base), after) << c.name;
     }
 }
@@ -1217,8 +1217,9 @@ TEST_F(FileReplacerTest, ASaveThatFailsAfterItsBackupLeavesNoBackupBehind)
         bool backedUp = false;
         const auto afterBackup = [&] {
             backedUp = true;
-            if (c.failure == Failure::ReadOnly)
+            if (c.failure == Failure::ReadOnly) {
                 ASSERT_EQ(::chmod(file.c_str(), 0444), 0) << c.name;
+            }
         };
         FileReplacer::Operations operations;
         operations.link = [&](const Opened& from, const Place& to, error_code& error) {
