@@ -1140,9 +1140,9 @@ TEST_F(FileReplacerTest, ALinkedBackupIsThePreviousFileItself)
 TEST_F(FileReplacerTest, ABackupIsSaidOnlyWhileItsNameHoldsIt)
 {
     // Right after the backup is made (a hard link, or a copy where links are
-    // refused), another renames a file of theirs over its name, as anyone may
-    // in a folder everyone may write: the save says no backup, never
-    // "previous as" a name that holds the other's file, and leaves that file.
+    // refused), another file is renamed over its name, as anyone may do in a
+    // folder everyone may write: the save says no backup, never "previous as"
+    // a name that holds another file, and leaves that file.
     struct Case {
         const char* name;
         bool linksRefused;
