@@ -1,5 +1,6 @@
 #include "project/FileReplacer.h"
 #include "project/Descriptor.h"
+#include "project/UserNames.h"
 #include "tests/project/FailingWriteSupport.h"
 #include "tests/project/OtherUserSupport.h"
 
@@ -858,7 +859,7 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
 
 TEST_F(FileReplacerTest, EveryLinkOfAChainLeadsOnlyToWhatItsOwnerOwns)
 {
-    // Two other users: nobody ("S", theirs) and user 65533 ("P", theirs, with
+    // Two other users: nobody ("S", theirs) and uid 65533 ("P", theirs, with
     // "theirs.xml" and their link "q.xml" to it). Nobody's link to the
     // second's link may not steer root's save onto the second's file, though
     // the second's own link leads there; the second's chain of their own
@@ -917,8 +918,8 @@ TEST_F(FileReplacerTest, EveryLinkOfAChainLeadsOnlyToWhatItsOwnerOwns)
         EXPECT_NE(outcome.failure.find("the symbolic link \"" + (base / c.link).string() +
                                        "\" is not followed: it belongs to nobody and leads to \"" +
                                        (base / "P/theirs.xml").string() +
-                                       "\", which belongs to user 65533; another user's links are followed only to "
-                                       "what they own; nothing was written"),
+                                       "\", which belongs to " + userName(secondUser) +
+                                       "; another user's links are followed only to what they own; nothing was written"),
                   std::string::npos)
             << c.name << ": " << outcome.failure;
     }
