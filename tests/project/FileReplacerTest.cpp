@@ -1,5 +1,6 @@
 #include "project/FileReplacer.h"
 #include "project/Descriptor.h"
+#include "project/UserNames.h"
 #include "tests/project/FailingWriteSupport.h"
 #include "tests/project/OtherUserSupport.h"
 
@@ -742,7 +743,8 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
     // folder, and anywhere when they lead to what they do not own (a folder
     // of theirs planted on the way, a group folder). The links' folder is
     // "S"; root's are "V" (0700, with "secret") and "R" (root's links); the
-    // other's is "O" (with "theirs.xml"); "@" is the case's own folder.
+    // other's is "O" (with "theirs.xml"); "@" is the case's own folder, an
+    // absolute path ("@/S/d@/V" goes through the link "d" from "/").
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
@@ -778,6 +780,9 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
          nullptr, "\"@/V\""},
         {"another's link to root's link to root's file", 0755, other, group, other, "p.xml", "@/R/q.xml", "@/S/p.xml",
          nullptr, "\"@/V/secret\""},
+        {"another's link to a folder not theirs, its target ending in /", 0755, other, group, other, "d", "@/V/",
+         "@/S/d/secret", nullptr, "\"@/V\""},
+        {"another's link to /", 0755, other, group, other, "d", "/", "@/S/d@/V/secret", nullptr, "\"/\""},
         {"the user's own link in a sticky folder", 01777, 0, 0, 0, "p.xml", "@/V/secret", "@/S/p.xml", "V/secret",
          nullptr},
         {"the folder owner's link in a sticky folder", 01777, other, group, other, "p.xml", "@/O/theirs.xml",
@@ -849,6 +854,119 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
                                        "; nothing was written"),
                   std::string::npos)
             << c.name << ": " << outcome.failure;
+    }
+}
+
+TEST_F(FileReplacerTest, EveryLinkOfAChainLeadsOnlyToWhatItsOwnerOwns)
+{
+    // Two other users: nobody ("S", theirs) and uid 65533 ("P", theirs, with
+    // "theirs.xml" and their link "q.xml" to it). Nobody's link to the
+    // second's link may not steer root's save onto the second's file, though
+    // the second's own link leads there; the second's chain of their own
+    // links is followed. "@" is the case's own folder.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        gid_t linkGroup;
+        const char* link;
+        const char* target;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"nobody's link to the second user's link to the second's file", otherUser, otherGroup, "S/p.xml",
+         "@/P/q.xml", false},
+        {"the second user's link to their own link to their file", secondUser, secondGroup, "P/r.xml", "@/P/q.xml",
+         true},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        make(base, {{"S", "<dir>"}, {"P/theirs.xml", "second's"}});
+        ASSERT_EQ(::chown((base / "S").c_str(), otherUser, otherGroup), 0);
+        for (const char* theirs : {"P", "P/theirs.xml"})
+            ASSERT_EQ(::chown((base / theirs).c_str(), secondUser, secondGroup), 0);
+        const auto plant = [&](uid_t user, gid_t group, const fs::path& target, const fs::path& link) {
+            std::string answer;
+            ASSERT_TRUE(runAsUser(
+                user, group,
+                [&] {
+                    std::error_code error;
+                    fs::create_symlink(target, link, error);
+                    return error.message();
+                },
+                answer))
+                << c.name << ": " << answer;
+            EXPECT_EQ(answer, "Success") << c.name;
+        };
+        plant(secondUser, secondGroup, base / "P/theirs.xml", base / "P/q.xml");
+        plant(c.linkOwner, c.linkGroup, replaced(c.target, "@", base.string()), base / c.link);
+        const Tree before = tree(base);
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace((base / c.link).string(), writes("new"), stamp);
+        EXPECT_EQ(outcome.written, c.followed) << c.name << ": " << outcome.failure;
+        if (c.followed) {
+            Tree after = before;
+            after["P/theirs.xml"] = "new";
+            after["P/theirs.xml." + stamp] = "second's";
+            EXPECT_EQ(tree(base), after) << c.name;
+            continue;
+        }
+        EXPECT_EQ(tree(base), before) << c.name << ": something was made or changed";
+        EXPECT_NE(outcome.failure.find("the symbolic link \"" + (base / c.link).string() +
+                                       "\" is not followed: it belongs to nobody and leads to \"" +
+                                       (base / "P/theirs.xml").string() +
+                                       "\", which belongs to " + userName(secondUser) +
+                                       "; another user's links are followed only to what they own; nothing was written"),
+                  std::string::npos)
+            << c.name << ": " << outcome.failure;
+    }
+}
+
+TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
+{
+    // Nobody saves (in a child process) through root's links to nobody's own
+    // "O/theirs.xml": root's links lead wherever root put them, in root's
+    // folder "R" or in root's sticky folder "T" open to all.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    struct Case {
+        const char* name;
+        const char* link;
+        const char* target;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"root's link to their file", "R/p.xml", "@/O/theirs.xml", "R/p.xml"},
+        {"root's link in root's sticky folder", "T/p.xml", "@/O/theirs.xml", "T/p.xml"},
+        {"root's link to their folder on the way", "R/d", "@/O", "R/d/theirs.xml"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        make(base, {{"R", "<dir>"}, {"T", "<dir>"}, {"O/theirs.xml", "theirs"}});
+        ASSERT_EQ(::chmod((base / "T").c_str(), 01777), 0);
+        for (const char* theirs : {"O", "O/theirs.xml"})
+            ASSERT_EQ(::chown((base / theirs).c_str(), otherUser, otherGroup), 0);
+        fs::create_symlink(replaced(c.target, "@", base.string()), base / c.link);
+        Tree after = tree(base);
+        after["O/theirs.xml"] = "new";
+        after["O/theirs.xml." + stamp] = "theirs";
+
+        std::string answer;
+        ASSERT_TRUE(runAsOtherUser(
+            [&] {
+                const FileReplacer::Outcome outcome =
+                    FileReplacer().replace((base / c.path).string(), writes("new"), stamp);
+                return outcome.written ? std::string("written") : outcome.failure;
+            },
+            answer))
+            << c.name << ": " << answer;
+        EXPECT_EQ(answer, "written") << c.name;
+        EXPECT_EQ(tree(base), after) << c.name;
     }
 }
 
@@ -980,6 +1098,206 @@ TEST_F(FileReplacerTest, ABackupNeverTakesANameAlreadyThere)
         after["a.xml"] = "new";
         after[backup + "-2"] = "old";
         EXPECT_EQ(tree(folder), after) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, ALinkedBackupIsThePreviousFileItself)
+{
+    // A backup by a hard link is the previous file under a second name: its
+    // device, inode and times, no second copy of its bytes.
+    struct Case {
+        const char* name;
+        Tree before;
+        const char* path;
+        const char* file; // the file replaced
+    };
+    const Case cases[] = {
+        {"a file", {{"a.xml", "old"}}, "a.xml", "a.xml"},
+        {"through a link", {{"real/a.xml", "old"}, {"current.xml", "-> real/a.xml"}}, "current.xml", "real/a.xml"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        make(folder, c.before);
+        const fs::path file = folder / c.file;
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}}; // long ago
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << c.name;
+        struct stat previous {};
+        ASSERT_EQ(::stat(file.c_str(), &previous), 0) << c.name;
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace((folder / c.path).string(), writes("new"), stamp);
+        ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
+        EXPECT_EQ(outcome.backup.string(), file.string() + "." + stamp) << c.name;
+        struct stat backup {};
+        ASSERT_EQ(::lstat(outcome.backup.c_str(), &backup), 0) << c.name;
+        EXPECT_TRUE(backup.st_dev == previous.st_dev && backup.st_ino == previous.st_ino)
+            << c.name << ": the backup is a copy, not the previous file";
+        EXPECT_EQ(backup.st_mtim.tv_sec, previous.st_mtim.tv_sec) << c.name << ": the previous file's time was lost";
+        EXPECT_EQ(read(outcome.backup.string()), "old") << c.name;
+        EXPECT_EQ(read(file), "new") << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, ABackupIsSaidOnlyWhileItsNameHoldsIt)
+{
+    // Right after the backup is made (a hard link, or a copy where links are
+    // refused), another file is renamed over its name, as anyone may do in a
+    // folder everyone may write: the save says no backup, never "previous as"
+    // a name that holds another file, and leaves that file.
+    struct Case {
+        const char* name;
+        bool linksRefused;
+    };
+    const Case cases[] = {
+        {"backup by a hard link", false},
+        {"backup by a copy", true},
+    };
+    const std::string backup = "a.xml." + stamp;
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+        make(folder, {{"a.xml", "old"}, {"theirs.txt", "theirs"}});
+        const auto renameOverBackup = [&] {
+            std::error_code error;
+            fs::rename(folder / "theirs.txt", folder / backup, error);
+            EXPECT_FALSE(error) << c.name << ": " << error.message();
+        };
+        FileReplacer::Operations operations;
+        operations.link = [&](const Opened& from, const Place& to, error_code& error) {
+            if (c.linksRefused) {
+                refusedLink(from, to, error);
+                return;
+            }
+            systemLink(from, to, error);
+            renameOverBackup();
+        };
+        operations.sync = [&](int descriptor, const Path& path, error_code& error) {
+            FileReplacer::systemSync(descriptor, path, error);
+            if (path.filename() == backup)
+                renameOverBackup(); // right after the copy is made
+        };
+        const FileReplacer::Outcome outcome =
+            FileReplacer(operations).replace((folder / "a.xml").string(), writes("new"), stamp);
+        EXPECT_FALSE(outcome.written) << c.name << ": said written, previous as " << outcome.backup;
+        EXPECT_NE(outcome.failure.find("no backup: \"" + (folder / backup).string() +
+                                       "\" was replaced by another meanwhile; the previous file is kept unchanged"),
+                  std::string::npos)
+            << c.name << ": " << outcome.failure;
+        EXPECT_EQ(tree(folder), (Tree{{"a.xml", "old"}, {backup, "theirs"}})) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, ASaveThatFailsAfterItsBackupLeavesNoBackupBehind)
+{
+    // The backup is made, then the save fails: the rename fails, or the user
+    // made the file read-only meanwhile. The name still holds the previous
+    // file, so the backup made (a second name, or a copy) is removed.
+    enum class Failure { Rename, ReadOnly };
+    struct Case {
+        const char* name;
+        bool linksRefused;
+        Failure failure;
+        std::string said;
+        std::string left; // what the name holds after
+    };
+    const std::string kept = "; the previous file is kept unchanged";
+    const Case cases[] = {
+        {"backup by a hard link, the rename fails", false, Failure::Rename, "Input/output error" + kept, "old"},
+        {"backup by a copy, the rename fails", true, Failure::Rename, "Input/output error" + kept, "old"},
+        {"backup by a hard link, made read-only meanwhile", false, Failure::ReadOnly,
+         "the file is read-only (no one has write permission)" + kept, "old" + readOnlyMark},
+        {"backup by a copy, made read-only meanwhile", true, Failure::ReadOnly,
+         "the file is read-only (no one has write permission)" + kept, "old" + readOnlyMark},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "a.xml";
+        make(folder, {{"a.xml", "old"}});
+        bool backedUp = false;
+        const auto afterBackup = [&] {
+            backedUp = true;
+            if (c.failure == Failure::ReadOnly) {
+                ASSERT_EQ(::chmod(file.c_str(), 0444), 0) << c.name;
+            }
+        };
+        FileReplacer::Operations operations;
+        operations.link = [&](const Opened& from, const Place& to, error_code& error) {
+            if (c.linksRefused) {
+                refusedLink(from, to, error);
+                return;
+            }
+            systemLink(from, to, error);
+            afterBackup();
+        };
+        operations.sync = [&](int descriptor, const Path& path, error_code& error) {
+            FileReplacer::systemSync(descriptor, path, error);
+            if (path.filename() == "a.xml." + stamp)
+                afterBackup(); // the copy made
+        };
+        operations.rename = [&](const Place& from, const Place& to, error_code& error) {
+            if (c.failure == Failure::Rename)
+                error = boost::system::errc::make_error_code(boost::system::errc::io_error);
+            else
+                systemRename(from, to, error);
+        };
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+        EXPECT_TRUE(backedUp) << c.name << ": the save failed before its backup";
+        EXPECT_FALSE(outcome.written) << c.name;
+        EXPECT_TRUE(endsWith(outcome.failure, c.said)) << c.name << ": " << outcome.failure;
+        EXPECT_EQ(tree(folder), (Tree{{"a.xml", c.left}})) << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, APrivateFolderNotPrivateIsRemovedWhenRefused)
+{
+    // On a file system that keeps no permissions, the save's own folder is
+    // open to all as made. In a folder others may write, it is refused, and
+    // removed: nothing of the save is left. In a folder only the user may
+    // write it is taken.
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        Tree before;
+        bool written;
+        std::string said;
+    };
+    const std::string notPrivate = "\" is not yours alone (another replaced it, or the file system keeps no "
+                                   "permissions); ";
+    const Case cases[] = {
+        {"over a file, in a folder everyone may write", 0777, {{"a.xml", "old"}}, false,
+         notPrivate + "the previous file is kept unchanged"},
+        {"a new file, in a folder everyone may write", 0777, {}, false, notPrivate + "nothing was written"},
+        {"over a file, in a folder only the user may write", 0755, {{"a.xml", "old"}}, true, ""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        make(folder, c.before);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        std::string made;
+        FileReplacer::Operations operations;
+        operations.makeFolder = [&](const Place& place, error_code& error) {
+            FileReplacer::systemMakeFolder(place, error);
+            made = place.path.filename().string();
+            if (!error && ::fchmodat(place.folder, made.c_str(), 0777, 0) != 0)
+                error.assign(errno, boost::system::system_category());
+        };
+        const FileReplacer::Outcome outcome =
+            FileReplacer(operations).replace((folder / "a.xml").string(), writes("new"), stamp);
+        ASSERT_FALSE(made.empty()) << c.name;
+        EXPECT_EQ(outcome.written, c.written) << c.name << ": " << outcome.failure;
+        Tree after = c.before;
+        if (c.written) {
+            after["a.xml"] = "new";
+            after["a.xml." + stamp] = "old";
+        } else {
+            EXPECT_TRUE(endsWith(outcome.failure, "no folder private to you can be made in its folder: \"" + made +
+                                                      c.said))
+                << c.name << ": " << outcome.failure;
+        }
+        EXPECT_EQ(tree(folder), after) << c.name << ": the save left its folder";
     }
 }
 

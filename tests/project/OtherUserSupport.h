@@ -1,8 +1,8 @@
 #pragma once
 
-// Part of a test run by another user (nobody, uid and gid 65534) in a forked
-// child process. Only root can become another user: elsewhere such tests are
-// skipped and say why.
+// Part of a test run by another user (nobody, uid and gid 65534, or a second
+// one, uid and gid 65533) in a forked child process. Only root can become
+// another user: elsewhere such tests are skipped and say why.
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +18,9 @@
 
 constexpr uid_t otherUser = 65534;
 constexpr gid_t otherGroup = 65534;
+//! A second other user, with no name on most systems ("user 65533").
+constexpr uid_t secondUser = 65533;
+constexpr gid_t secondGroup = 65533;
 
 //! "" when this process can act as another user, else why not.
 inline std::string whyNoOtherUser()
@@ -27,12 +30,13 @@ inline std::string whyNoOtherUser()
     return {};
 }
 
-//! Runs what in a forked child as otherUser and answers the text it returned;
-//! false, with why in answer, when the child could not become that user, threw
-//! or died. The child ends with _exit: nothing of this process's own ending
-//! (test runner, sanitizers) runs twice.
-inline bool runAsOtherUser(const std::function<std::string()>& what, std::string& answer)
+//! Runs what in a forked child as user (group group, no other groups) and
+//! answers the text it returned; false, with why in answer, when the child
+//! could not become that user, threw or died. The child ends with _exit:
+//! nothing of this process's own ending (test runner, sanitizers) runs twice.
+inline bool runAsUser(uid_t user, gid_t group, const std::function<std::string()>& what, std::string& answer)
 {
+    const std::string who = "uid " + std::to_string(user);
     int ends[2];
     if (::pipe(ends) != 0) {
         answer = std::string("no pipe: ") + std::strerror(errno);
@@ -44,8 +48,8 @@ inline bool runAsOtherUser(const std::function<std::string()>& what, std::string
         ::close(ends[0]);
         std::string result;
         int status = 0;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(otherGroup) != 0 || ::setuid(otherUser) != 0) {
-            result = std::string("cannot become uid 65534: ") + std::strerror(errno);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) {
+            result = "cannot become " + who + ": " + std::strerror(errno);
             status = 2;
         } else {
             try {
@@ -80,8 +84,14 @@ inline bool runAsOtherUser(const std::function<std::string()>& what, std::string
         return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        answer = "the child as uid 65534 failed: " + answer;
+        answer = "the child as " + who + " failed: " + answer;
         return false;
     }
     return true;
+}
+
+//! Runs what as otherUser (nobody), as runAsUser does.
+inline bool runAsOtherUser(const std::function<std::string()>& what, std::string& answer)
+{
+    return runAsUser(otherUser, otherGroup, what, answer);
 }
