@@ -211,14 +211,14 @@ group)
 taken | taken_link)
   refusal=
   [ "$part" = taken ] || refusal=EINVAL
-  hold_saves renameat2 '*' before "$refusal"
+  hold_saves 'renameat*' '*' before "$refusal"
   start_on_example "$open/new.xml" "$open/r.txt"
   # take <name> <answers so far>: once Velmo is held right before the rename
   # that gives the new file its name, nobody makes W/<name> a file of theirs
   taken=0
   take() {
     taken=$((taken + 1))
-    wait_held "$taken" "before renameat2 $1" "$2"
+    wait_held "$taken" "before renameat" "$2"
     as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s own" >"$1"' _ "$open/$1"
     release
   }
@@ -245,7 +245,8 @@ taken | taken_link)
   [ "$(entries "$open")" = "$(printf '%s\n' "new.xml f nobody" "p.xml f root" "r.txt f nobody")" ] ||
     fail "W holds more than nobody's two files and the previous project: $(entries "$open")"
   cmp -s "$open/p.xml" "$out/previous" || fail "W/p.xml was changed"
-  [ "$(grep -c '^before renameat2' "$out/hold/notice")" -eq 2 ] || fail "Velmo was held elsewhere: $(cat "$out/hold/notice")"
+  [ "$(cat "$out/hold/notice")" = "$(printf 'before renameat2 %s\n' new.xml r.txt)" ] ||
+    fail "Velmo was held elsewhere: $(cat "$out/hold/notice")"
   echo "refused: $answer; $reported"
   ;;
 *) fail "usage: $0 <exchange|replaced|fifo|folder|group|taken|taken_link>" ;;
