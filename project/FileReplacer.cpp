@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <random>
@@ -77,25 +78,14 @@ struct Save {
     //! Which file the backup made is: the previous file, or a copy of it.
     dev_t backupDevice = 0;
     ino_t backupInode = 0;
+    //! What a backup's name adds to the file's name after its dot ("" for none).
+    std::string stamp;
 
     explicit Save(const fs::path& given) : lookup(given) {}
     int folder() const { return lookup.folder(); }
     const char* name() const { return lookup.name().c_str(); }
     int previous() const { return lookup.file(); }
 };
-
-//! fstatat without following a link: true when something has that name in
-//! the folder open at folder; otherwise error is 0 when nothing has it, or
-//! why the name could not be looked up.
-bool lookUp(int folder, const char* name, struct stat& status, int& error)
-{
-    error = 0;
-    if (::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-        return true;
-    if (errno != ENOENT)
-        error = errno;
-    return false;
-}
 
 //! Whether name in the folder open at folder is the file or folder device and inode tell.
 bool names(int folder, const char* name, dev_t device, ino_t inode)
@@ -475,20 +465,22 @@ Copy linkOrCopy(const Operations& operations, Save& save, const Outcome& outcome
     return Copy::Failed;
 }
 
-//! Gives the previous file a second name, outcome.backup; false with why
-//! (then outcome.backup is empty).
-bool keepBackup(const Operations& operations, Save& save, const std::string& stamp, Outcome& outcome,
-                std::string& reason)
+//! Makes a backup at outcome.backup.
+using MakeBackup = std::function<Copy(std::string& reason)>;
+
+//! Makes the previous file's backup under the first free backup name,
+//! outcome.backup; false with why (then outcome.backup is empty).
+bool backupUnderFreeName(const Save& save, Outcome& outcome, const MakeBackup& make, std::string& reason)
 {
     const std::size_t limit = nameLimit(save.folder());
     for (int number = 0; number <= backupNumberLimit; ++number) {
-        const std::string ending = "." + stamp + (number ? "-" + std::to_string(number) : "");
+        const std::string ending = "." + save.stamp + (number ? "-" + std::to_string(number) : "");
         if (ending.size() >= limit) {
             reason = "no backup name fits in the " + std::to_string(limit) + " bytes its folder allows";
             break;
         }
         outcome.backup = outcome.file.parent_path() / (cutName(save.lookup.name(), limit - ending.size()) + ending);
-        const Copy copy = linkOrCopy(operations, save, outcome, reason);
+        const Copy copy = make(reason);
         if (copy == Copy::Made)
             return true;
         if (copy == Copy::Failed)
@@ -500,21 +492,32 @@ bool keepBackup(const Operations& operations, Save& save, const std::string& sta
     return false;
 }
 
+//! Gives the previous file a second name, outcome.backup: a hard link or a
+//! copy; false with why (then outcome.backup is empty).
+bool keepBackup(const Operations& operations, Save& save, Outcome& outcome, std::string& reason)
+{
+    return backupUnderFreeName(
+        save, outcome, [&](std::string& why) { return linkOrCopy(operations, save, outcome, why); }, reason);
+}
+
 //! Removes the backup made while the name still holds the previous file.
 //! Should the name be taken right after that check, the previous file has
-//! no name left: the backup's name is given back to a copy of it. False
-//! when the backup stays.
-bool removeBackup(const Operations& operations, Save& save, const fs::path& backup)
+//! no name left: a copy of it takes the first free backup name, then
+//! outcome.backup. Answers whether a backup stays.
+bool removeBackup(const Operations& operations, Save& save, Outcome& outcome)
 {
-    const std::string name = backup.filename().string();
-    if (!holdsPrevious(save) || !names(save.folder(), name.c_str(), save.backupDevice, save.backupInode) ||
-        ::unlinkat(save.folder(), name.c_str(), 0) != 0)
-        return false;
+    const std::string name = outcome.backup.filename().string();
+    if (!holdsPrevious(save) || !names(save.folder(), name.c_str(), save.backupDevice, save.backupInode))
+        return true;
+    if (::unlinkat(save.folder(), name.c_str(), 0) != 0)
+        return true;
     struct stat status;
     if (::fstat(save.previous(), &status) != 0 || status.st_nlink > 0)
-        return true;
+        return false;
     std::string reason;
-    return copyExclusively(save, backup, operations.sync, reason) != Copy::Made;
+    return backupUnderFreeName(
+        save, outcome,
+        [&](std::string& why) { return copyExclusively(save, outcome.backup, operations.sync, why); }, reason);
 }
 
 //! Gives up a save once its temporary file is made: removes the temporary
@@ -524,7 +527,7 @@ Outcome giveUp(const Operations& operations, Save& save, Outcome outcome, const 
                bool hadPrevious)
 {
     removeTemporary(save);
-    const bool backupKept = !outcome.backup.empty() && !removeBackup(operations, save, outcome.backup);
+    const bool backupKept = !outcome.backup.empty() && removeBackup(operations, save, outcome);
     if (save.hadPrevious && !holdsPrevious(save)) {
         return failedSaying(outcome, reason,
                             backupKept ? "the previous file is kept as " + quoted(outcome.backup)
@@ -552,49 +555,63 @@ std::string syncFolder(const Operations& operations, const Save& save, const fs:
            error.message() + ")";
 }
 
-//! What has the name right before the rename: the previous file as it is
-//! now (a change the user made meanwhile, a chmod say, is kept or refuses
-//! the save), or, for a new file, whatever took the free name meanwhile.
-//! "" when the new file may take the name, else why not.
-std::string whyNotNow(const Save& save, struct stat& status, bool& there)
+//! The previous file right before the rename, as it is now (a change the
+//! user made meanwhile, a chmod say, is kept or refuses the save): "" when
+//! the new file may take its name, else why not.
+std::string whyNotNow(const Save& save, struct stat& status)
 {
-    int error = 0;
-    if (save.hadPrevious) {
-        there = true;
-        if (!holdsPrevious(save))
-            return "its name was given to another file meanwhile";
-        error = ::fstat(save.previous(), &status) == 0 ? 0 : errno;
-    } else {
-        there = lookUp(save.folder(), save.name(), status, error);
-    }
-    if (error != 0)
-        return systemReason(error);
-    return there ? whyNotReplaceable(save, status) : std::string();
+    if (!holdsPrevious(save))
+        return "its name was given to another file meanwhile";
+    if (::fstat(save.previous(), &status) != 0)
+        return systemReason(errno);
+    return whyNotReplaceable(save, status);
+}
+
+//! Why a new file did not take its free name: another took it meanwhile.
+std::string takenMeanwhile(const Save& save)
+{
+    const std::string taken = "its name was taken meanwhile";
+    struct stat status;
+    if (::fstatat(save.folder(), save.name(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return taken + "; what took it is not replaced";
+    const char* what = S_ISREG(status.st_mode)   ? "a file"
+                       : S_ISLNK(status.st_mode) ? "a symbolic link"
+                       : S_ISDIR(status.st_mode) ? "a folder"
+                                                 : "a special file";
+    return taken + " by " + what + " that belongs to " + userName(status.st_uid) + ", which is not replaced";
 }
 
 //! From a filled temporary file forced to the disk on: the backup, the
 //! status to keep taken and given, the one rename, the folder synced.
-Outcome replaceWith(const Operations& operations, Save& save, const std::string& stamp, Outcome outcome)
+Outcome replaceWith(const Operations& operations, Save& save, Outcome outcome)
 {
     std::string reason;
-    if (save.hadPrevious && !stamp.empty() && !keepBackup(operations, save, stamp, outcome, reason))
+    if (save.hadPrevious && !save.stamp.empty() && !keepBackup(operations, save, outcome, reason))
         return giveUp(operations, save, outcome, "no backup: " + reason, true);
-    struct stat status;
-    bool there = false;
-    reason = whyNotNow(save, status, there);
-    if (!reason.empty())
-        return giveUp(operations, save, outcome, reason, true);
-    if (there)
+    const bool there = save.hadPrevious;
+    if (there) {
+        struct stat status;
+        reason = whyNotNow(save, status);
+        if (!reason.empty())
+            return giveUp(operations, save, outcome, reason, true);
         outcome.ownerNotKept = keepOwnerAndPermissions(save.descriptor.get(), status);
+    }
     if (!names(save.privateFolder.get(), save.name(), save.device, save.inode))
         return giveUp(operations, save, outcome,
                       "its temporary file " + quoted(save.path) + " was replaced by another meanwhile", there);
     if (!save.descriptor.close())
         return giveUp(operations, save, outcome, systemReason(errno), there);
     // Through the private folder's descriptor: the file that takes the name
-    // is the one written, whatever others do to names meanwhile.
+    // is the one written, whatever others do to names meanwhile. A new file
+    // stays the user's own: what took its name meanwhile is not replaced.
+    const FileReplacer::Place from{save.privateFolder.get(), save.path}, to{save.folder(), outcome.file};
     error_code renameError;
-    operations.rename({save.privateFolder.get(), save.path}, {save.folder(), outcome.file}, renameError);
+    if (there)
+        operations.rename(from, to, renameError);
+    else
+        operations.renameNoReplace(from, to, renameError);
+    if (!there && renameError == boost::system::errc::file_exists)
+        return giveUp(operations, save, outcome, takenMeanwhile(save), false);
     if (renameError)
         return giveUp(operations, save, outcome, renameError.message(), there);
     removeTemporary(save);
@@ -627,6 +644,7 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
     if (path.empty() || !outcome.target.has_filename())
         return failed(outcome, "no such folder", false);
     Save save(path);
+    save.stamp = stamp;
     if (!save.lookup.failure().empty())
         return failed(outcome, save.lookup.failure(), false);
     if (save.lookup.throughLink())
@@ -645,7 +663,7 @@ Outcome replaceFile(const Operations& operations, const fs::path& path, const Fi
     if (syncError)
         return giveUp(operations, save, outcome, "it could not be forced to the disk: " + syncError.message(),
                       save.hadPrevious);
-    return replaceWith(operations, save, stamp, outcome);
+    return replaceWith(operations, save, outcome);
 }
 
 } // namespace
@@ -654,6 +672,23 @@ void FileReplacer::systemRename(const Place& from, const Place& to, error_code& 
 {
     if (::renameat(from.folder, from.path.filename().c_str(), to.folder, to.path.filename().c_str()) != 0)
         error.assign(errno, boost::system::system_category());
+}
+
+void FileReplacer::systemRenameNoReplace(const Place& from, const Place& to, error_code& error)
+{
+    const std::string fromName = from.path.filename().string(), toName = to.path.filename().string();
+    if (::renameat2(from.folder, fromName.c_str(), to.folder, toName.c_str(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS) {
+        error.assign(errno, boost::system::system_category());
+        return;
+    }
+    // The flag refused: a second name, which fails where the name is taken,
+    // then the first removed (the writer removes it should this fail).
+    if (::linkat(from.folder, fromName.c_str(), to.folder, toName.c_str(), 0) != 0)
+        error.assign(errno, boost::system::system_category());
+    else
+        static_cast<void>(::unlinkat(from.folder, fromName.c_str(), 0));
 }
 
 void FileReplacer::systemLink(const Opened& file, const Place& to, error_code& error)
@@ -685,6 +720,8 @@ FileReplacer::FileReplacer(Operations operations)
 {
     if (!operations_.rename)
         operations_.rename = &systemRename;
+    if (!operations_.renameNoReplace)
+        operations_.renameNoReplace = &systemRenameNoReplace;
     if (!operations_.link)
         operations_.link = &systemLink;
     if (!operations_.sync)

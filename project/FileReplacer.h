@@ -10,7 +10,10 @@
 // through the descriptor that created it, forced to the disk, given the
 // permissions and owner the old file has right before the rename, and only
 // then renamed over the old name in one step, through the two folders'
-// descriptors; the folder is forced to the disk after. A backup is a second
+// descriptors; the folder is forced to the disk after. A file that had no
+// name when the save began is made as the user's own, and takes the name by
+// a step that cannot replace: whatever took the name meanwhile stays, and
+// the save fails saying so. A backup is a second
 // name for the old file (a hard link, or a copy where links are refused)
 // made before that rename, so the name always holds a whole file, old or new.
 // A file that is read-only, or that the folder lets only its owner replace
@@ -49,7 +52,8 @@ public:
         int descriptor;
         Path path;
     };
-    //! Gives the file at from the name to, renaming over what has it.
+    //! Gives the file at from the name to: renaming over what has it, or
+    //! (a rename that must not replace) failing with EEXIST when to is taken.
     using Rename = std::function<void(const Place& from, const Place& to, boost::system::error_code& error)>;
     //! Gives the file open a second name, to (a hard link); fails when to is taken.
     using Link = std::function<void(const Opened& file, const Place& to, boost::system::error_code& error)>;
@@ -63,6 +67,8 @@ public:
     //! inject failures. An empty one is the system's own.
     struct Operations {
         Rename rename;
+        //! The rename that gives a new file its name; never replaces.
+        Rename renameNoReplace;
         Link link;
         Sync sync;
         MakeFolder makeFolder;
@@ -90,6 +96,10 @@ public:
 
     //! The system's own rename, through the places' folders.
     static void systemRename(const Place& from, const Place& to, boost::system::error_code& error);
+    //! The system's own rename that cannot replace (RENAME_NOREPLACE); where
+    //! the file system refuses that flag, a hard link, which cannot replace
+    //! either, then the name at from removed.
+    static void systemRenameNoReplace(const Place& from, const Place& to, boost::system::error_code& error);
     //! The system's own hard link, from the open file itself (not a name).
     static void systemLink(const Opened& file, const Place& to, boost::system::error_code& error);
     //! The system's own mkdir, mode 0700.

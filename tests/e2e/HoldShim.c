@@ -1,7 +1,8 @@
 /* Preloaded into Velmo (LD_PRELOAD), holds one kind of call that gives a
    file a name, so that a test can make another user act at a known point.
-   With VELMO_HOLD_DIR set (a folder holding a FIFO "go"), a call of
-   VELMO_HOLD_CALL (linkat or renameat) whose new name's last part matches
+   With VELMO_HOLD_DIR set (a folder holding a FIFO "go"), a call whose name
+   (linkat, renameat or renameat2) matches the pattern VELMO_HOLD_CALL
+   (fnmatch: "renameat*" is both renames) and whose new name's last part matches
    the pattern VELMO_HOLD_NAME (fnmatch) is held where VELMO_HOLD_AT says
    ("before", "after" or "both", the default): a line is appended to
    <dir>/notice ("before linkat <new name>", "after linkat <new name> = 0" or
@@ -31,7 +32,7 @@ static const char* setting(const char* name, const char* otherwise)
 
 static int matches(const char* call, const char* newName)
 {
-    if (!getenv("VELMO_HOLD_DIR") || strcmp(setting("VELMO_HOLD_CALL", ""), call) != 0)
+    if (!getenv("VELMO_HOLD_DIR") || fnmatch(setting("VELMO_HOLD_CALL", ""), call, 0) != 0)
         return 0;
     const char* last = strrchr(newName, '/');
     return fnmatch(setting("VELMO_HOLD_NAME", "*"), last ? last + 1 : newName, 0) == 0;
@@ -158,4 +159,14 @@ int renameat(int oldFolder, const char* oldName, int newFolder, const char* newN
     if (!holding("renameat", newName))
         return real(oldFolder, oldName, newFolder, newName);
     return after("renameat", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName));
+}
+
+int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned int flags)
+{
+    static int (*real)(int, const char*, int, const char*, unsigned int);
+    if (!real)
+        real = (int (*)(int, const char*, int, const char*, unsigned int))dlsym(RTLD_NEXT, "renameat2");
+    if (!holding("renameat2", newName))
+        return real(oldFolder, oldName, newFolder, newName, flags);
+    return after("renameat2", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName, flags));
 }

@@ -15,12 +15,19 @@
 #             refused and makes nothing;
 #   group     a member of G's group has made G/p.xml, a link to V/secret: the
 #             save into it is refused and makes nothing; a link of nobody's in
-#             nobody's own folder, to their own file, is followed.
+#             nobody's own folder, to their own file, is followed;
+#   taken     the project saved as W/new.xml and the report exported as
+#             W/r.txt, neither there before: right before the rename that
+#             gives each its name nobody makes that name a file of theirs,
+#             mode 0666. Both fail saying the name was taken meanwhile, and
+#             nobody's files stay as they were, theirs;
+#   taken_link  the same where the file system refuses a rename that cannot
+#             replace (EINVAL): the new file takes its name by a hard link.
 # Each time Velmo answers once and keeps drawing, root's V/secret (0600 in a
 # 0700 folder) stays as it was, and no temporary folder is left. Where W/p.xml
 # held a previous project the answer names a file of its own (no link) that
 # still holds it: the backup of a save, or the place a failure names.
-# Usage: journey-other-user.sh <exchange|replaced|fifo|folder|group>
+# Usage: journey-other-user.sh <exchange|replaced|fifo|folder|group|taken|taken_link>
 set -euo pipefail
 part=${1:-}
 . "$(dirname "$0")/lib.sh"
@@ -201,7 +208,48 @@ group)
   [ "$(cat "$out"/N/own.[0-9]*)" = "nobody's own" ] || fail "no backup of N/own: $(ls -l "$out/N")"
   echo "followed: $answer"
   ;;
-*) fail "usage: $0 <exchange|replaced|fifo|folder|group>" ;;
+taken | taken_link)
+  refusal=
+  [ "$part" = taken ] || refusal=EINVAL
+  hold_saves 'renameat*' '*' before "$refusal"
+  start_on_example "$open/new.xml" "$open/r.txt"
+  # take <name> <answers so far>: once Velmo is held right before the rename
+  # that gives the new file its name, nobody makes W/<name> a file of theirs
+  taken=0
+  take() {
+    taken=$((taken + 1))
+    wait_held "$taken" "before renameat" "$2"
+    as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s own" >"$1"' _ "$open/$1"
+    release
+  }
+  # theirs_kept <name>: W/<name> is nobody's file as they made it
+  theirs_kept() {
+    [ -f "$open/$1" ] && [ ! -L "$open/$1" ] && [ "$(cat "$open/$1")" = "nobody's own" ] ||
+      fail "nobody's W/$1 was changed: $(describe "$open/$1")"
+    [ "$(stat -c '%U %G %a' "$open/$1")" = "nobody nogroup 666" ] || fail "W/$1 is no longer nobody's: $(ls -l "$open/$1")"
+  }
+  why="its name was taken meanwhile by a file that belongs to nobody, which is not replaced; nothing was written"
+  click_menu_item $MENU_PROJECT 3 # 別名で保存: W/new.xml
+  take new.xml 0
+  answer_once "$open/new.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$open/new.xml\": $why" ]] || fail "the save did not fail for the taken name: $answer"
+  theirs_kept new.xml
+  click_menu_item $MENU_REPORT 0 # エクスポート: W/r.txt
+  take r.txt 1
+  wait_for "Velmo's answer to the export into W/r.txt" grep -qF "RES REPORT FAILED: \"$open/r.txt\"" "$out/log"
+  wait_for "the menu closed after the export" menu_shown "$MENU_REPORT" closed
+  reported=$(grep -F "RES REPORT FAILED: \"$open/r.txt\"" "$out/log")
+  [[ $reported == *"RES REPORT FAILED: \"$open/r.txt\": $why" ]] || fail "the export did not fail for the taken name: $reported"
+  theirs_kept r.txt
+  secret_kept
+  [ "$(entries "$open")" = "$(printf '%s\n' "new.xml f nobody" "p.xml f root" "r.txt f nobody")" ] ||
+    fail "W holds more than nobody's two files and the previous project: $(entries "$open")"
+  cmp -s "$open/p.xml" "$out/previous" || fail "W/p.xml was changed"
+  [ "$(cat "$out/hold/notice")" = "$(printf 'before renameat2 %s\n' new.xml r.txt)" ] ||
+    fail "Velmo was held elsewhere: $(cat "$out/hold/notice")"
+  echo "refused: $answer; $reported"
+  ;;
+*) fail "usage: $0 <exchange|replaced|fifo|folder|group|taken|taken_link>" ;;
 esac
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"

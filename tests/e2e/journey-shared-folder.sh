@@ -6,7 +6,8 @@
 # W/p.xml (a folder everyone may write, not sticky) while nobody's watcher
 # tries to exchange a link of theirs with the file inside every temporary
 # folder that appears. The hold shim stops each save right before the rename
-# that gives the new file its name, until the watcher has tried: each save
+# that gives the new file its name (the first, of a file not there yet, one
+# that cannot replace), until the watcher has tried: each save
 # sees exactly one try, none takes, each leaves the project itself under the
 # name, and root's file stays as it was.
 set -euo pipefail
@@ -33,7 +34,7 @@ as_nobody ln -s "$vault/secret" "$shared/p.xml"
 listing() { (cd "$out" && find S V W | LC_ALL=C sort); }
 listing >"$out/listing-before"
 
-hold_saves renameat p.xml before
+hold_saves 'renameat*' p.xml before
 start_on_example "$shared/p.xml" "$open/p.xml"
 choose_menu_item $MENU_PROJECT 3            # 別名で保存: S/p.xml
 refused="RES SAVE FAILED: \"$shared/p.xml\": the symbolic link \"$shared/p.xml\" is not followed: it belongs to nobody"
@@ -57,10 +58,12 @@ for n in $(seq 1 13); do
   before=$(log_count "RES SAVE")
   if [ "$n" -eq 1 ]; then
     click_menu_item $MENU_PROJECT 3         # 別名で保存: W/p.xml
+    rename=renameat2
   else
     click_menu_item $MENU_PROJECT 2         # 保存
+    rename=renameat
   fi
-  wait_held "$n" "before renameat p.xml" "$before"
+  wait_held "$n" "before $rename p.xml" "$before"
   wait_for "the other user's try at save $n" tries "$n"
   release
   wait_for "the answer to save $n into W" answers "$n"

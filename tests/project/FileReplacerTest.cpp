@@ -143,6 +143,13 @@ std::function<void(const std::string& path)> fsyncWatcher;
 
 //! Told of every unlinkat this process makes while set, with the name, right before it.
 std::function<void(const std::string& name)> unlinkatWatcher;
+//! Told of every unlinkat this process makes while set, with the name, right after it.
+std::function<void(const std::string& name)> unlinkedWatcher;
+
+//! While not 0, a rename with RENAME_NOREPLACE fails with this error, as on
+//! a file system that does not take the flag; counted in noReplaceRefused.
+int noReplaceRefusal = 0;
+int noReplaceRefused = 0;
 
 } // namespace
 
@@ -153,7 +160,25 @@ extern "C" int unlinkat(int folder, const char* name, int flags)
     static const auto next = reinterpret_cast<Unlinkat>(::dlsym(RTLD_NEXT, "unlinkat"));
     if (unlinkatWatcher)
         unlinkatWatcher(name);
-    return next(folder, name, flags);
+    const int result = next(folder, name, flags);
+    const int error = errno;
+    if (unlinkedWatcher)
+        unlinkedWatcher(name);
+    errno = error;
+    return result;
+}
+
+// The C library's renameat2, passed through this one as fsync below.
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    using Renameat2 = int (*)(int, const char*, int, const char*, unsigned int);
+    static const auto next = reinterpret_cast<Renameat2>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (noReplaceRefusal != 0 && (flags & RENAME_NOREPLACE) != 0) {
+        ++noReplaceRefused;
+        errno = noReplaceRefusal;
+        return -1;
+    }
+    return next(fromFolder, from, toFolder, to, flags);
 }
 
 // The C library's fsync, passed through this one: the writer's library finds
@@ -291,11 +316,15 @@ TEST_F(FileReplacerTest, LongNamesAreSavedWithBackupsThatFitOrRefusedWithTheTrue
             name += "\xe3\x81\x82"; // あ
         name += std::string(c.padding, 'x') + ".xml";
         std::vector<std::string> temporaries;
-        FileReplacer::Operations operations;
-        operations.rename = [&temporaries](const Place& from, const Place& to, error_code& error) {
-            temporaries.push_back(from.path.parent_path().filename().string());
-            systemRename(from, to, error);
+        const auto recording = [&temporaries](const FileReplacer::Rename& rename) {
+            return [&temporaries, rename](const Place& from, const Place& to, error_code& error) {
+                temporaries.push_back(from.path.parent_path().filename().string());
+                rename(from, to, error);
+            };
         };
+        FileReplacer::Operations operations;
+        operations.rename = recording(&systemRename);
+        operations.renameNoReplace = recording(&FileReplacer::systemRenameNoReplace);
         const FileReplacer replacer(operations);
         for (const char* content : {"first", "second"}) {
             const FileReplacer::Outcome outcome = withoutHanging([&] {
@@ -464,10 +493,14 @@ TEST_F(FileReplacerTest, TheNewFileAndItsFolderAreForcedToTheDisk)
             events.push_back("sync " + path.string() + (file ? " holding " + read(path.string()) : ""));
             error = {};
         };
-        operations.rename = [&events](const Place& from, const Place& to, error_code& error) {
-            events.push_back("rename " + from.path.string() + " to " + to.path.string());
-            systemRename(from, to, error);
+        const auto noted = [&events](const FileReplacer::Rename& rename) {
+            return [&events, rename](const Place& from, const Place& to, error_code& error) {
+                events.push_back("rename " + from.path.string() + " to " + to.path.string());
+                rename(from, to, error);
+            };
         };
+        operations.rename = noted(&systemRename);
+        operations.renameNoReplace = noted(&FileReplacer::systemRenameNoReplace);
         if (c.linksRefused)
             operations.link = &refusedLink;
         const FileReplacer::Outcome outcome = FileReplacer(operations).replace(
@@ -691,6 +724,65 @@ TEST_F(FileReplacerTest, TheBackupIsThePreviousFileWhateverAnotherDoesToItsName)
         EXPECT_EQ(tree(folder), after) << c.name;
         EXPECT_EQ(read(base / "V/secret"), "secret") << c.name;
     }
+}
+
+TEST_F(FileReplacerTest, TheRescueCopyOfAFailedSaveTakesTheNextFreeBackupName)
+{
+    // Root's save of W/a.xml (W: 0777) fails at the rename. Right after it
+    // removes its backup, another user (nobody) renames a link of theirs
+    // over the name and makes a file of theirs under the backup's name: the
+    // previous file has no name left, and a copy of it takes the next free
+    // backup name (the one after is nobody's link, neither written nor
+    // followed), which the failure names.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const fs::path folder = dir_ / "W";
+    const std::string backup = "a.xml." + stamp;
+    make(dir_, {{"V/secret", "secret"}, {"W/a.xml", "old"}});
+    ASSERT_EQ(::chmod((dir_ / "V").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod((folder / "a.xml").c_str(), 0640), 0);
+    const auto asOther = [](const std::function<int()>& act) {
+        std::string answer;
+        EXPECT_TRUE(runAsOtherUser([&] { return act() == 0 ? std::string() : std::strerror(errno); }, answer))
+            << answer;
+        EXPECT_EQ(answer, "");
+    };
+    const std::string a = (folder / "a.xml").string(), mine = (folder / "mine.lnk").string();
+    const std::string secret = (dir_ / "V/secret").string();
+    const std::string next = (folder / (backup + "-1")).string();
+    asOther([&] { return ::symlink(secret.c_str(), mine.c_str()) || ::symlink(secret.c_str(), next.c_str()); });
+    FileReplacer::Operations operations;
+    operations.rename = [](const Place&, const Place&, error_code& error) {
+        error = boost::system::errc::make_error_code(boost::system::errc::io_error);
+    };
+    bool acted = false;
+    unlinkedWatcher = [&](const std::string& name) {
+        if (name != backup || acted)
+            return;
+        acted = true;
+        asOther([&] {
+            const Descriptor theirs(::open((folder / backup).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            return ::rename(mine.c_str(), a.c_str()) || !theirs.isOpen() || ::write(theirs.get(), "theirs", 6) != 6;
+        });
+    };
+    const FileReplacer::Outcome outcome =
+        withoutHanging([&] { return FileReplacer(operations).replace(a, writes("new"), stamp); });
+    unlinkedWatcher = nullptr;
+    EXPECT_TRUE(acted);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.failure,
+              "Input/output error; the previous file is kept as \"" + (folder / (backup + "-2")).string() + "\"");
+    EXPECT_EQ(tree(folder), (Tree{{"a.xml", linkMark + secret},
+                                  {backup, "theirs"},
+                                  {backup + "-1", linkMark + secret},
+                                  {backup + "-2", "old"}}));
+    struct stat status {};
+    ASSERT_EQ(::lstat((folder / (backup + "-2")).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 0u);
+    EXPECT_EQ(status.st_mode & 07777, 0640);
+    EXPECT_EQ(read(secret), "secret");
 }
 
 TEST_F(FileReplacerTest, ThePrivateFolderIsTakenOnlyWhenItIsTheUsersAlone)
@@ -1443,6 +1535,91 @@ TEST_F(FileReplacerTest, ANewFileTakesThePermissionsTheUmaskGivesAndAFileReplace
             ASSERT_EQ(::stat(file.c_str(), &status), 0) << c.name;
             EXPECT_EQ(status.st_mode & 07777, there ? 0666 : 0666 & ~mask)
                 << c.name << ", umask " << std::oct << mask << ": mode " << (status.st_mode & 07777);
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, ANewFileNeverTakesTheNameAnotherTookMeanwhile)
+{
+    // Root saves new.xml, not there when the save begins, in a folder
+    // everyone may write and in a sticky one of root's own. At one step
+    // another user (nobody) makes new.xml a file of theirs, mode 0666: the
+    // save fails saying so, their file stays byte for byte and theirs, and
+    // nothing of the save is left. Where the file system does not take
+    // RENAME_NOREPLACE, the new file takes its name by a hard link, which
+    // cannot replace either. With no one acting, the new file is root's,
+    // with the permissions the umask gives.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    enum class Step { None, Sync, Rename };
+    struct Case {
+        const char* name;
+        Step step;
+        int refusal; // of RENAME_NOREPLACE; 0 when the flag is taken
+    };
+    const Case cases[] = {
+        {"taken while the new content is forced to the disk", Step::Sync, 0},
+        {"taken right before the rename", Step::Rename, 0},
+        {"taken right before the rename, the flag refused (EINVAL)", Step::Rename, EINVAL},
+        {"taken right before the rename, the flag refused (ENOSYS)", Step::Rename, ENOSYS},
+        {"not taken, the flag refused", Step::None, EINVAL},
+    };
+    const std::string taken =
+        "its name was taken meanwhile by a file that belongs to nobody, which is not replaced; nothing was written";
+    int number = 0;
+    for (const mode_t folderMode : {0777, 01777}) {
+        for (const Case& c : cases) {
+            const std::string when = std::string(c.name) + ", folder mode " + (folderMode == 0777 ? "0777" : "1777");
+            const fs::path folder = caseFolder(++number);
+            ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
+            const fs::path file = folder / "new.xml";
+            bool tried = false;
+            const auto take = [&](Step step) {
+                if (step != c.step || tried)
+                    return;
+                tried = true;
+                std::string answer;
+                EXPECT_TRUE(runAsOtherUser(
+                    [&] {
+                        const Descriptor made(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+                        if (!made.isOpen() || ::fchmod(made.get(), 0666) != 0 || ::write(made.get(), "theirs", 6) != 6)
+                            return std::string(std::strerror(errno));
+                        return std::string();
+                    },
+                    answer))
+                    << when << ": " << answer;
+                EXPECT_EQ(answer, "") << when;
+            };
+            FileReplacer::Operations operations;
+            operations.sync = [&](int descriptor, const Path& path, error_code& error) {
+                if (path.string() != folder.string())
+                    take(Step::Sync);
+                FileReplacer::systemSync(descriptor, path, error);
+            };
+            operations.renameNoReplace = [&](const Place& from, const Place& to, error_code& error) {
+                take(Step::Rename);
+                FileReplacer::systemRenameNoReplace(from, to, error);
+            };
+            noReplaceRefusal = c.refusal;
+            noReplaceRefused = 0;
+            FileReplacer::Outcome outcome;
+            {
+                const Umask umask(022);
+                outcome = FileReplacer(operations).replace(file.string(), writes("root's"), stamp);
+            }
+            noReplaceRefusal = 0;
+            EXPECT_EQ(noReplaceRefused, c.refusal != 0 ? 1 : 0) << when;
+            const bool theirs = c.step != Step::None;
+            EXPECT_EQ(outcome.written, !theirs) << when << ": " << outcome.failure;
+            EXPECT_EQ(outcome.failure, theirs ? taken : "") << when;
+            EXPECT_EQ(tree(folder), (Tree{{"new.xml", theirs ? "theirs" : "root's"}})) << when;
+            struct stat status {};
+            ASSERT_EQ(::lstat(file.c_str(), &status), 0) << when;
+            EXPECT_EQ(status.st_uid, theirs ? otherUser : 0) << when;
+            EXPECT_EQ(status.st_gid, theirs ? otherGroup : 0) << when;
+            EXPECT_EQ(status.st_mode & 07777, theirs ? 0666 : 0644) << when;
+            EXPECT_EQ(status.st_nlink, 1u) << when;
         }
     }
 }

@@ -5,19 +5,25 @@
 #include "markers/PointMarkerNode.h"
 #include "tests/canvas/CanvasTestSupport.h"
 #include "tests/project/FailingWriteSupport.h"
+#include "tests/project/OtherUserSupport.h"
 
 #include <IImage.h>
 #include <IVideoDriver.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -30,7 +36,25 @@ std::string read(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+//! Told of every fsync this process makes while set, with the path its
+//! descriptor has then.
+std::function<void(const std::string& path)> fsyncWatcher;
+
 } // namespace
+
+// The C library's fsync, passed through this one: the writer's library finds
+// the test program's definition first.
+extern "C" int fsync(int descriptor)
+{
+    using Fsync = int (*)(int);
+    static const auto next = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    if (fsyncWatcher) {
+        char name[PATH_MAX];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(descriptor)).c_str(), name, sizeof name);
+        fsyncWatcher(n > 0 ? std::string(name, static_cast<std::size_t>(n)) : "?");
+    }
+    return next(descriptor);
+}
 
 class ReportToolTest : public CanvasTest {
 protected:
@@ -177,4 +201,61 @@ TEST_F(ReportToolTest, FailedWritesKeepThePreviousFileByteForByteAndSaySo)
     }
     EXPECT_TRUE(tool.writeToFile(narrowToWide((dir_ / "report.txt").string())));
     EXPECT_EQ(read(dir_ / "report.txt").rfind("CANVAS,", 0), 0u) << "replaced whole where nothing stops it";
+}
+
+TEST_F(ReportToolTest, ANewReportNeverTakesTheNameAnotherTookMeanwhile)
+{
+    // Root exports a report to r.txt, not there when the export begins, in a
+    // folder everyone may write and in a sticky one of root's own; while the
+    // report is forced to the disk another user (nobody) makes r.txt a file
+    // of theirs, mode 0666. The export fails saying so, their file stays
+    // byte for byte and theirs, and nothing of the export is left.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    addCanvas();
+    ReportToolImpl tool;
+    for (const mode_t folderMode : {0777, 01777}) {
+        const fs::path folder = dir_ / (folderMode == 0777 ? "open" : "sticky");
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
+        const fs::path file = folder / "r.txt";
+        bool tried = false;
+        fsyncWatcher = [&](const std::string& path) {
+            if (tried || path.size() < 11 || path.compare(path.size() - 11, 11, ".save/r.txt") != 0)
+                return;
+            tried = true;
+            std::string answer;
+            EXPECT_TRUE(runAsOtherUser(
+                [&] {
+                    const int made = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                    const bool done = made >= 0 && ::fchmod(made, 0666) == 0 && ::write(made, "theirs", 6) == 6;
+                    const std::string why = done ? "" : std::strerror(errno);
+                    if (made >= 0)
+                        ::close(made);
+                    return why;
+                },
+                answer))
+                << folder << ": " << answer;
+            EXPECT_EQ(answer, "") << folder;
+        };
+        bool written = true;
+        const std::vector<std::wstring> lines =
+            loggedLines("RES", [&] { written = tool.writeToFile(narrowToWide(file.string())); });
+        fsyncWatcher = nullptr;
+        EXPECT_TRUE(tried) << folder;
+        EXPECT_FALSE(written) << folder;
+        EXPECT_EQ(read(file), "theirs") << folder;
+        struct stat status {};
+        ASSERT_EQ(::lstat(file.c_str(), &status), 0) << folder;
+        EXPECT_EQ(status.st_uid, otherUser) << folder;
+        EXPECT_EQ(status.st_mode & 07777, 0666u) << folder;
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
+        ASSERT_EQ(lines.size(), 1u) << folder;
+        EXPECT_NE(lines[0].find(narrowToWide("REPORT FAILED: \"" + file.string() +
+                                             "\": its name was taken meanwhile by a file that belongs to nobody, "
+                                             "which is not replaced; nothing was written")),
+                  std::wstring::npos)
+            << wideToNarrow(lines[0]);
+    }
 }
