@@ -10,7 +10,8 @@ Format sniffFormat(const std::uint8_t* data, std::size_t size)
     static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size >= sizeof png && std::memcmp(data, png, sizeof png) == 0)
         return Format::Png;
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+    // What follows the start marker is libjpeg's to judge.
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8)
         return Format::Jpeg;
     if (size >= 2 && data[0] == 'B' && data[1] == 'M')
         return Format::Bmp;

@@ -105,21 +105,45 @@ void onProgress(j_common_ptr info)
     }
 }
 
-// Why libjpeg stopped: memory running out and many scans are no damage.
-std::string refusal(const JpegJob& job)
+// Whether libjpeg stopped at a kind of JPEG it does not decode: 12-bit
+// samples, a lossless or hierarchical frame (DHP and EXP markers come only in
+// hierarchical files), a height left to a DNL marker (given as 0).
+bool unreadKind(const jpeg_decompress_struct& info, const jpeg_error_mgr& errors)
+{
+    constexpr int kDhp = 0xDE, kExp = 0xDF, kReservedSof = 0xC8;
+    const int parameter = errors.msg_parm.i[0];
+    switch (errors.msg_code) {
+    case JERR_BAD_PRECISION:
+        return parameter == 12;
+    case JERR_SOF_UNSUPPORTED:
+        return parameter != kReservedSof;
+    case JERR_UNKNOWN_MARKER:
+        return parameter == kDhp || parameter == kExp;
+    case JERR_EMPTY_IMAGE:
+        return info.image_height == 0 && info.image_width > 0 && info.num_components > 0;
+    default:
+        return false;
+    }
+}
+
+// Why libjpeg stopped: memory running out, many scans and kinds it does not
+// decode are no damage.
+std::string refusal(const JpegJob& job, const jpeg_decompress_struct& info)
 {
     if (job.tooManyScans)
         return "it has more than " + std::to_string(kMaxScans) + " scans, more than Velmo reads";
     const int code = job.errors.msg_code;
     if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE)
         return std::string("there is not enough memory to decode it (") + job.message + ")";
+    if (unreadKind(info, job.errors))
+        return std::string("it is a kind of JPEG Velmo does not read (") + job.message + ")";
     return std::string("its JPEG data is damaged (") + job.message + ")";
 }
 
 bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
 {
     if (setjmp(job.jump)) {
-        *job.why = refusal(job);
+        *job.why = refusal(job, info);
         return false;
     }
     jpeg_create_decompress(&info);

@@ -684,10 +684,12 @@ TEST_F(ImageDecoderTest, CmykJpegsDecodeAsImageMagickDecodesThem)
 // A file of more than one scan keeps all its coefficients while it decodes (up
 // to 8 bytes a pixel, for CMYK): any frame inside the pixel bound has the
 // memory for them. Under a small bound each decodes as its single-scan twin
-// (the same coefficients) does.
+// (the same coefficients) does; the frame is large enough that its
+// coefficients (32 MiB for CMYK, 24 MiB at 4:4:4) outweigh libjpeg's working
+// memory, so memory allowed for fewer components or bytes would refuse it.
 TEST_F(ImageDecoderTest, JpegsOfManyScansInsideThePixelBoundDecodeAsTheirSingleScanTwins)
 {
-    constexpr unsigned kSide = 256;
+    constexpr unsigned kSide = 2048;
     images::Limits small;
     small.maxSide = kSide;
     small.maxPixelBytes = kSide * kSide * 3;
@@ -744,6 +746,15 @@ Bytes with(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> valu
     for (std::uint8_t v : values)
         bytes.at(at++) = v;
     return bytes;
+}
+
+// jpeg with a DHP segment (a hierarchical file's frame, 17 x 33, grey) before
+// its frame header at sof.
+Bytes withDhp(Bytes jpeg, std::size_t sof)
+{
+    const Bytes dhp = {0xFF, 0xDE, 0, 11, 8, 0, 17, 0, 33, 1, 1, 0x11, 0};
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(sof), dhp.begin(), dhp.end());
+    return jpeg;
 }
 
 // jpeg with its last scan, header and data, given twice.
@@ -849,6 +860,21 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         {"JPEG table length too short", with(jpeg, dqt + 2, {0x00, 0x01}), "JPEG data is damaged"},
         {"JPEG of 50000 x 50000", with(jpeg, sof + 5, {0xC3, 0x50, 0xC3, 0x50}), "too large (50000 x 50000"},
         {"JPEG with no width", with(jpeg, sof + 7, {0, 0}), "JPEG data is damaged"},
+        // Kinds libjpeg does not decode: refused for that, in its words.
+        {"JPEG of 12-bit samples", with(with(jpeg, sof + 1, {0xC1}), sof + 4, {12}),
+         "it is a kind of JPEG Velmo does not read (Unsupported JPEG data precision 12)"},
+        {"JPEG of a lossless frame", with(jpeg, sof + 1, {0xC3}),
+         "it is a kind of JPEG Velmo does not read (Unsupported JPEG process: SOF type 0xc3)"},
+        {"JPEG of a hierarchical frame", with(jpeg, sof + 1, {0xC5}),
+         "it is a kind of JPEG Velmo does not read (Unsupported JPEG process: SOF type 0xc5)"},
+        {"JPEG of hierarchical frames, after their DHP segment", withDhp(jpeg, sof),
+         "it is a kind of JPEG Velmo does not read (Unsupported marker type 0xde)"},
+        {"JPEG whose height is left to a DNL marker", with(jpeg, sof + 5, {0, 0}),
+         "it is a kind of JPEG Velmo does not read (Empty JPEG image (DNL not supported))"},
+        {"JPEG of a reserved frame type", with(jpeg, sof + 1, {0xC8}),
+         "its JPEG data is damaged (Unsupported JPEG process: SOF type 0xc8)"},
+        {"JPEG of 9-bit samples", with(jpeg, sof + 4, {9}),
+         "its JPEG data is damaged (Unsupported JPEG data precision 9)"},
         {"JPEG cut in its scan, with an end", testjpegs::cutWithEnd(jpeg, (sos + jpeg.size()) / 2),
          "premature end of data segment"},
         {"arithmetic JPEG cut in its scan", cut(coded, coded.size() / 2), "(Premature end of JPEG file)"},
@@ -903,6 +929,40 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         std::string why;
         EXPECT_FALSE(images::decodeImage(c.bytes.data(), c.bytes.size(), image, why)) << c.name;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+    }
+}
+
+// Bytes before a marker that belong to none are all libjpeg warns of: the
+// file loads with the pixels of the file without them, junk right after the
+// start marker too (a file is a JPEG by that marker alone).
+TEST_F(ImageDecoderTest, JpegsWithJunkBeforeAMarkerLoadAsTheirCleanFiles)
+{
+    const Bytes jpeg = engineJpeg();
+    const std::size_t sos = findMarker(jpeg, 0xDA);
+    ASSERT_TRUE(sos);
+    testjpegs::Coding layered;
+    layered.progressive = true;
+    const Bytes progressive = testjpegs::writeJpeg({}, layered);
+    const auto inserted = [](Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> junk) {
+        bytes.insert(bytes.begin() + std::ptrdiff_t(at), junk);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        const Bytes& clean;
+        Bytes bytes;
+    } cases[] = {
+        {"two zero bytes after the start marker", jpeg, inserted(jpeg, 2, {0, 0})},
+        {"arithmetic-coded progressive, junk after the start marker", progressive,
+         inserted(progressive, 2, {0x12, 0x34, 0x56})},
+        {"two zero bytes before the scan header", jpeg, inserted(jpeg, sos, {0, 0})},
+    };
+    for (const auto& c : cases) {
+        images::Image clean, decoded;
+        std::string why;
+        ASSERT_TRUE(images::decodeImage(c.clean.data(), c.clean.size(), clean, why)) << c.name << ": " << why;
+        EXPECT_TRUE(images::decodeImage(c.bytes.data(), c.bytes.size(), decoded, why)) << c.name << ": " << why;
+        EXPECT_TRUE(decoded.pixels == clean.pixels) << c.name << ": not the clean file's pixels";
     }
 }
 
