@@ -29,6 +29,9 @@ std::deque<std::string> partsOf(const fs::path& path)
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
+//! The folder a ".." in folder leads to ("/.." is "/").
+fs::path up(const fs::path& folder) { return folder.has_relative_path() ? folder.parent_path() : folder; }
+
 //! Why a link owned by owner, in the folder open at folder, is not followed; "" when it is.
 std::string whyNotFollowed(int folder, uid_t owner, const fs::path& link)
 {
@@ -40,6 +43,14 @@ std::string whyNotFollowed(int folder, uid_t owner, const fs::path& link)
     return "the symbolic link " + quoted(link) + " is not followed: it belongs to " + userName(owner) +
            ", in a folder everyone may write, where only your own links and those of its owner " +
            userName(status.st_uid) + " are followed";
+}
+
+//! Why another user's link is not followed to what belongs to someone else.
+std::string notTheirs(uid_t owner, const fs::path& link, const std::string& leadsTo, uid_t whose)
+{
+    return "the symbolic link " + quoted(link) + " is not followed: it belongs to " + userName(owner) + " and " +
+           leadsTo + ", which belongs to " + userName(whose) + "; another user's links are followed only to what "
+           "they own";
 }
 
 } // namespace
@@ -91,6 +102,8 @@ bool FileLookup::walk(std::deque<std::string> parts)
             }
             return fail(errno == ENOENT || errno == ENOTDIR ? "no such folder" : std::strerror(errno));
         }
+        if (part == ".." && !climbed(status))
+            return false;
         if (S_ISLNK(status.st_mode)) {
             throughLink_ = throughLink_ || last;
             if (!follow(entry, status.st_uid, folderPath_ / part, parts) || !reachedFolder(parts.size()))
@@ -103,8 +116,7 @@ bool FileLookup::walk(std::deque<std::string> parts)
             return fail("no such folder");
         } else {
             folder_ = std::move(entry);
-            folderPath_ = part != ".." ? folderPath_ / part
-                                       : folderPath_.has_relative_path() ? folderPath_.parent_path() : folderPath_;
+            folderPath_ = part != ".." ? folderPath_ / part : up(folderPath_);
             if (!reached(status, quoted(folderPath_), parts.size()))
                 return false;
         }
@@ -125,10 +137,19 @@ bool FileLookup::reached(const struct stat& status, const std::string& what, std
     for (; !ownedTargets_.empty() && ownedTargets_.back().partsLeft == partsLeft; ownedTargets_.pop_back()) {
         const OwnedTarget& target = ownedTargets_.back();
         if (status.st_uid != target.owner)
-            return fail("the symbolic link " + quoted(target.link) + " is not followed: it belongs to " +
-                        userName(target.owner) + " and leads to " + what + ", which belongs to " +
-                        userName(status.st_uid) + "; another user's links are followed only to what they own");
+            return fail(notTheirs(target.owner, target.link, "leads to " + what, status.st_uid));
+        if (partsLeft > 0)
+            steerings_.push_back({target.owner, target.link});
     }
+    return true;
+}
+
+bool FileLookup::climbed(const struct stat& status)
+{
+    for (const Steering& steering : steerings_)
+        if (status.st_uid != steering.owner)
+            return fail(notTheirs(steering.owner, steering.link,
+                                  "a \"..\" after it leads to " + quoted(up(folderPath_)), status.st_uid));
     return true;
 }
 

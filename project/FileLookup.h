@@ -9,7 +9,9 @@
 //   system's own fs.protected_symlinks says;
 // - a link that belongs neither to the user nor to root leads only to what
 //   its owner owns: the file it names or, where that file is not there yet,
-//   the folder it would be made in (for a folder on the way, that folder).
+//   the folder it would be made in (for a folder on the way, that folder);
+//   a ".." that climbs out of that folder, at once or later, reaches only a
+//   folder of its owner's too.
 // Every link of a chain is held to both.
 
 #include "project/Descriptor.h"
@@ -54,6 +56,12 @@ private:
         std::size_t partsLeft;
         Path link;
     };
+    //! A link of another user's whose target was a folder on the way: every
+    //! ".." after it must reach a folder of owner's.
+    struct Steering {
+        uid_t owner;
+        Path link;
+    };
 
     bool walk(std::deque<std::string> parts);
     //! Takes the link open at link (owned by owner, at linkPath in the
@@ -65,12 +73,16 @@ private:
     //! which), or the current folder.
     bool reached(const struct stat& status, const std::string& what, std::size_t partsLeft);
     bool reachedFolder(std::size_t partsLeft);
+    //! Checks the folder a ".." reached, whose status is given, against the
+    //! links that steered the walk.
+    bool climbed(const struct stat& status);
     bool startAt(const Path& folder);
     bool fail(const std::string& why);
 
     Descriptor folder_;
     Descriptor file_;
     std::vector<OwnedTarget> ownedTargets_;
+    std::vector<Steering> steerings_;
     Path folderPath_;
     std::string name_;
     std::string failure_;

@@ -21,7 +21,9 @@ public:
     virtual void setProjectPath(const wchar_t* path) = 0;
     //! Prompts, then replaces the scene with the chosen project.
     virtual void openProject() = 0;
-    //! Saves to "project.path"; while that is empty, as saveProjectAs.
+    //! Saves to "project.path", by the name the project was given (its links
+    //! and ".." as given, each held to the writer's rules anew); while that
+    //! is empty, as saveProjectAs.
     virtual void saveProject() = 0;
     //! Prompts, saves there and makes it the current project.
     virtual void saveProjectAs() = 0;

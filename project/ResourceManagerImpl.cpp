@@ -66,6 +66,15 @@ bool projectLocation(const fs::path& path, fs::path& root, fs::path& file)
     return true;
 }
 
+//! path made absolute against the current directory, as given otherwise: its
+//! links and ".." are left to the writer's lookup, which holds each to its rules.
+fs::path absoluteName(const fs::path& path)
+{
+    boost::system::error_code error;
+    const fs::path start = path.is_absolute() ? fs::path() : fs::current_path(error);
+    return error ? path : start / path;
+}
+
 //! Makes file the current project; the images' paths follow the new root,
 //! so the next save stores them relative to the file's own folder.
 void setProjectLocation(const std::wstring& root, const std::wstring& file)
@@ -185,7 +194,7 @@ void ResourceManagerImpl::setProjectPath(const wchar_t* path)
     const fs::path file = pathFromWide(path ? path : L"");
     fs::path root, full;
     if (isRegularFile(file) && projectLocation(file, root, full))
-        setProjectLocation(root, full);
+        makeCurrent(root, full, absoluteName(file));
     else
         setProjectLocation(std::wstring(), std::wstring());
 }
@@ -211,7 +220,7 @@ void ResourceManagerImpl::openProject()
     }
     for (CanvasNode* canvas : previous)
         canvases.removeCanvas(canvas);
-    setProjectLocation(root, file);
+    makeCurrent(root, file, absoluteName(chosen));
     relayoutAndFocus();
 }
 
@@ -222,7 +231,7 @@ void ResourceManagerImpl::saveProject()
     if (path.empty())
         saveProjectAs();
     else
-        saveWithBackup(path);
+        saveWithBackup(path == projectName_.path ? projectName_.given : path);
 }
 
 void ResourceManagerImpl::saveProjectAs()
@@ -237,10 +246,13 @@ void ResourceManagerImpl::saveProjectAs()
     }
     const std::wstring previousRoot = setting(projectRootKey);
     const std::wstring previousPath = setting(projectPathKey);
+    const ProjectName previousName = projectName_;
     // Current before writing, so that image paths are stored relative to the new folder.
-    setProjectLocation(root, file);
-    if (saveWithBackup(wideFromPath(file)).empty())
+    makeCurrent(root, file, absoluteName(chosen));
+    if (saveWithBackup(projectName_.given).empty()) {
         setProjectLocation(previousRoot, previousPath);
+        projectName_ = previousName;
+    }
 }
 
 void ResourceManagerImpl::newProject()
@@ -302,8 +314,10 @@ void ResourceManagerImpl::captureImage()
 std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
 {
     const fs::path file = pathFromWide(path);
-    const auto writeProject = [this, &path](std::string& bytes, std::string& reason) {
-        if (serializer_->projectBytes(path, bytes))
+    // The serializer's lines name the file meant, as the writer's do.
+    const std::wstring meant = wideFromPath(systemNormalPath(file));
+    const auto writeProject = [this, &meant](std::string& bytes, std::string& reason) {
+        if (serializer_->projectBytes(meant, bytes))
             return true;
         reason = "the project could not be written";
         return false;
@@ -315,6 +329,12 @@ std::wstring ResourceManagerImpl::saveWithBackup(const std::wstring& path)
     }
     logWrittenFile(outcome, true);
     return wideFromPath(outcome.target);
+}
+
+void ResourceManagerImpl::makeCurrent(const fs::path& root, const fs::path& file, const fs::path& name)
+{
+    setProjectLocation(root, file);
+    projectName_ = {wideFromPath(file), wideFromPath(name)};
 }
 
 void ResourceManagerImpl::relayoutAndFocus()

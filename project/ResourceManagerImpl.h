@@ -55,6 +55,10 @@ private:
     //! Makes the project named on the command line current, or says on "RES"
     //! why it cannot be (missing, a folder, ...; the window is told).
     void openStartupProject(const boost::filesystem::path& path);
+    //! Makes the project file current: "project.root" is root, "project.path"
+    //! file, and name the name it was given, absolute.
+    void makeCurrent(const boost::filesystem::path& root, const boost::filesystem::path& file,
+                     const boost::filesystem::path& name);
     //! Lays the canvases out afresh and points the camera at all of them.
     void relayoutAndFocus();
 
@@ -63,4 +67,12 @@ private:
     std::vector<std::wstring> startupFiles_;
     Clock clock_;
     FileReplacer replacer_;
+    //! The name the current project was given (absolute, its links and ".."
+    //! as given), which a save hands to the writer so that each link on the
+    //! way is held to its rules anew, while "project.path" is still path.
+    struct ProjectName {
+        std::wstring path;
+        std::wstring given;
+    };
+    ProjectName projectName_;
 };

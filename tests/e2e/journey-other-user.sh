@@ -22,12 +22,17 @@
 #             mode 0666. Both fail saying the name was taken meanwhile, and
 #             nobody's files stay as they were, theirs;
 #   taken_link  the same where the file system refuses a rename that cannot
-#             replace (EINVAL): the new file takes its name by a hard link.
+#             replace (EINVAL): the new file takes its name by a hard link;
+#   dotdot    nobody's link W/work and a member's link G/work lead into root's
+#             V (to V/sub, and to V/nd, a folder of the member's): 別名で保存
+#             to W/work/../p.xml and to G/work/../p.xml, names the system reads
+#             as root's V/p.xml, are refused; so is 保存 of V/p.xml opened by
+#             the name W/work/../p.xml on the command line.
 # Each time Velmo answers once and keeps drawing, root's V/secret (0600 in a
 # 0700 folder) stays as it was, and no temporary folder is left. Where W/p.xml
 # held a previous project the answer names a file of its own (no link) that
 # still holds it: the backup of a save, or the place a failure names.
-# Usage: journey-other-user.sh <exchange|replaced|fifo|folder|group|taken|taken_link>
+# Usage: journey-other-user.sh <exchange|replaced|fifo|folder|group|taken|taken_link|dotdot>
 set -euo pipefail
 part=${1:-}
 . "$(dirname "$0")/lib.sh"
@@ -249,7 +254,60 @@ taken | taken_link)
     fail "Velmo was held elsewhere: $(cat "$out/hold/notice")"
   echo "refused: $answer; $reported"
   ;;
-*) fail "usage: $0 <exchange|replaced|fifo|folder|group|taken|taken_link>" ;;
+dotdot)
+  group=$(getent group users | cut -d: -f3)
+  [ -n "$group" ] || fail "no group users"
+  rm "$open/p.xml"
+  # Root's project V/p.xml (0600); its images are elsewhere, which does not matter.
+  cp "$VELMO_RUN_DIR/examples/example.xml" "$vault/p.xml"
+  chmod 0600 "$vault/p.xml"
+  cp "$vault/p.xml" "$out/root-project"
+  mkdir "$vault/sub" "$vault/nd" "$out/G"
+  chown nobody: "$vault/nd"
+  chown "root:$group" "$out/G"
+  chmod 2770 "$out/G"
+  as_nobody ln -s "$vault/sub" "$open/work"
+  setpriv --reuid=65534 --regid=65534 --groups="$group" ln -s "$vault/nd" "$out/G/work"
+  tree V W G >"$out/tree-before"
+  # root_project_kept <what>: V/p.xml as it was and nothing made or changed
+  root_project_kept() {
+    cmp -s "$vault/p.xml" "$out/root-project" || fail "$1 changed root's V/p.xml: $(head -c 200 "$vault/p.xml")"
+    tree V W G | diff "$out/tree-before" - >&2 || fail "$1 made or changed files"
+  }
+  everyone="is not followed: it belongs to nobody, in a folder everyone may write, where only your own links and those of its owner root are followed; nothing was written"
+  refused="RES SAVE FAILED: \"$vault/p.xml\": the symbolic link \"$open/work\" $everyone"
+  start_on_example "$open/work/../p.xml" "$out/G/work/../p.xml"
+  choose_menu_item $MENU_PROJECT 3 # 別名で保存: W/work/../p.xml
+  answer_once "$vault/p.xml"
+  [[ $answer == *"$refused" ]] || fail "別名で保存 through nobody's link in W was not refused: $answer"
+  root_project_kept "別名で保存 to W/work/../p.xml"
+  echo "refused: $answer"
+  choose_menu_item $MENU_PROJECT 3 # 別名で保存: G/work/../p.xml
+  wait_log "RES SAVE" 2
+  wait_for "the menu closed after the save" menu_shown "$MENU_PROJECT" closed
+  wait_frames 3
+  [ "$(answer_lines "$vault/p.xml" | wc -l)" -eq 2 ] || fail "not one answer a save: $(answer_lines "$vault/p.xml")"
+  answer=$(answer_lines "$vault/p.xml" | tail -n 1)
+  [[ $answer == *"RES SAVE FAILED: \"$vault/p.xml\": the symbolic link \"$out/G/work\" is not followed: it belongs to nobody and a \"..\" after it leads to \"$vault\", which belongs to root; another user's links are followed only to what they own; nothing was written" ]] ||
+    fail "別名で保存 through a member's link and .. was not refused: $answer"
+  root_project_kept "別名で保存 to G/work/../p.xml"
+  echo "refused: $answer"
+  close_velmo
+  [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"
+  # The same name on the command line opens V/p.xml; 保存 is refused.
+  : >"$out/answers"
+  VELMO_PATHPICKER_SCRIPT="$out/answers" start_velmo "$out/log" "$open/work/../p.xml"
+  wait_window
+  read_titles
+  wait_log 'RES MISSING: "./scan.png"'
+  wait_frames 3
+  choose_menu_item $MENU_PROJECT 2 # 保存
+  answer_once "$vault/p.xml"
+  [[ $answer == *"$refused" ]] || fail "保存 of the project named W/work/../p.xml was not refused: $answer"
+  root_project_kept "保存 of the project named W/work/../p.xml"
+  echo "refused: $answer"
+  ;;
+*) fail "usage: $0 <exchange|replaced|fifo|folder|group|taken|taken_link|dotdot>" ;;
 esac
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"

@@ -1017,6 +1017,79 @@ TEST_F(FileReplacerTest, EveryLinkOfAChainLeadsOnlyToWhatItsOwnerOwns)
     }
 }
 
+TEST_F(FileReplacerTest, ADotDotAfterAnotherUsersLinkReachesOnlyWhatTheyOwn)
+{
+    // G is a group folder of "users" (gid 100); nobody, a member, has made
+    // links there: "work" to their folder R/nd inside root's R, "mine" to
+    // their folder M/nd.
+    // Root's own link "root" leads to R/nd too. A ".." that climbs out of
+    // the folder another's link led to must reach a folder of theirs.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    constexpr gid_t usersGroup = 100;
+    struct Case {
+        const char* name;
+        const char* path; // in G
+        const char* written; // the file then replaced; nullptr when refused
+    };
+    const Case cases[] = {
+        {"a member's link, then ..", "work/../p.xml", nullptr},
+        {"a member's link, into their folder and out twice", "work/sub/../../p.xml", nullptr},
+        {"a member's link, then .. within their folder", "work/sub/../q.xml", "R/nd/q.xml"},
+        {"a member's link, then .. to a folder of theirs", "mine/../p.xml", "M/p.xml"},
+        {"the user's own link, then ..", "root/../p.xml", "R/p.xml"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        make(base, {{"R/p.xml", "root's own"},
+                    {"R/nd/q.xml", "theirs"},
+                    {"R/nd/sub", "<dir>"},
+                    {"M/p.xml", "theirs"},
+                    {"M/nd", "<dir>"},
+                    {"G", "<dir>"},
+                    {"G/root", "-> @/R/nd"}});
+        ASSERT_EQ(::chmod((base / "R").c_str(), 0700), 0);
+        ASSERT_EQ(::chmod((base / "R/p.xml").c_str(), 0600), 0);
+        for (const char* theirs : {"R/nd", "R/nd/sub", "R/nd/q.xml", "M", "M/p.xml", "M/nd"})
+            ASSERT_EQ(::chown((base / theirs).c_str(), otherUser, otherGroup), 0);
+        const fs::path group = base / "G";
+        ASSERT_EQ(::chown(group.c_str(), 0, usersGroup), 0);
+        ASSERT_EQ(::chmod(group.c_str(), 02770), 0);
+        std::string answer;
+        ASSERT_TRUE(runAsUser(
+            otherUser, usersGroup,
+            [&] {
+                std::error_code error;
+                fs::create_directory_symlink(base / "R/nd", group / "work", error);
+                if (!error)
+                    fs::create_directory_symlink(base / "M/nd", group / "mine", error);
+                return error.message();
+            },
+            answer))
+            << answer;
+        ASSERT_EQ(answer, "Success");
+        const Tree before = tree(base);
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace((group / c.path).string(), writes("new"), stamp);
+        EXPECT_EQ(outcome.written, c.written != nullptr) << c.name << ": " << outcome.failure;
+        Tree after = before;
+        if (c.written) {
+            after[c.written] = "new";
+            after[std::string(c.written) + "." + stamp] = before.at(c.written);
+        }
+        EXPECT_EQ(tree(base), after) << c.name;
+        if (!c.written) {
+            EXPECT_EQ(outcome.failure, "the symbolic link \"" + (group / "work").string() +
+                                           "\" is not followed: it belongs to nobody and a \"..\" after it leads to \"" +
+                                           (base / "R").string() + "\", which belongs to root; another user's links "
+                                           "are followed only to what they own; nothing was written")
+                << c.name;
+        }
+    }
+}
+
 TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
 {
     // Nobody saves (in a child process) through root's links to nobody's own

@@ -857,6 +857,91 @@ TEST_F(ResourceManagerTest, EveryNameGivenWritesTheFileTheSystemMeans)
     }
 }
 
+TEST_F(ResourceManagerTest, AProjectsNameIsHeldToTheLinkRulesAtEverySave)
+{
+    // W (everyone may write) holds nobody's link "work" and root's "mine",
+    // both to root's V/sub. The system reads W/work/../p.xml as root's 0600
+    // V/p.xml: saving by that name, whether given at 別名で保存 or the name
+    // the project was opened by (prompt or command line), must meet the
+    // link, and refuse it, as the writer does for any other file.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const fs::path base = fs::canonical(dir_);
+    fs::create_directories(base / "V/sub");
+    fs::create_directories(base / "W");
+    ASSERT_EQ(::chmod((base / "V").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod((base / "W").c_str(), 0777), 0);
+    const fs::path secret = writeFile("V/p.xml", "root's own");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    fs::create_directory_symlink(base / "V/sub", base / "W/mine");
+    std::string planted;
+    ASSERT_TRUE(runAsOtherUser(
+        [&] {
+            std::error_code error;
+            fs::create_directory_symlink(base / "V/sub", base / "W/work", error);
+            return error.message();
+        },
+        planted))
+        << planted;
+    ASSERT_EQ(planted, "Success");
+    enum class How { SaveAs, OpenThenSave, CommandLineThenSave };
+    struct Case {
+        const char* name;
+        How how;
+        const char* given; // in the test folder
+        bool saved;
+    };
+    const Case cases[] = {
+        {"別名で保存", How::SaveAs, "W/work/../p.xml", false},
+        {"読込, then 保存", How::OpenThenSave, "W/work/../p.xml", false},
+        {"named on the command line, then 保存", How::CommandLineThenSave, "W/work/../p.xml", false},
+        {"root's own link: 読込, then 保存", How::OpenThenSave, "W/mine/../p.xml", true},
+    };
+    const std::string refused = "RES SAVE FAILED: \"" + secret.string() + "\": the symbolic link \"" +
+                                (base / "W/work").string() + "\" is not followed: it belongs to nobody, in a folder "
+                                "everyone may write, where only your own links and those of its owner root are "
+                                "followed; nothing was written";
+    for (const Case& c : cases) {
+        writeFile("V/p.xml", "root's own");
+        PropertyStore::instance().setString(L"project.root", L"");
+        PropertyStore::instance().setString(L"project.path", L"");
+        const std::string given = (base / c.given).string();
+        std::vector<std::wstring> lines;
+        if (c.how == How::SaveAs) {
+            answer({given});
+            lines = logged("RES", [this] { manager_->saveProjectAs(); });
+        } else {
+            if (c.how == How::OpenThenSave) {
+                answer({given});
+                manager_->openProject();
+            } else {
+                manager_->setStartupFiles({narrowToWide(given)});
+                manager_->openStartupFiles();
+            }
+            // Opening by that name stays allowed: the file the system means.
+            EXPECT_EQ(setting(L"project.path"), wide(secret)) << c.name;
+            lines = logged("RES", [this] { manager_->saveProject(); });
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        if (c.saved) {
+            EXPECT_NE(wideToNarrow(lines[0]).find("RES SAVED: \"" + secret.string() + "\", previous as"),
+                      std::string::npos)
+                << c.name << ": " << wideToNarrow(lines[0]);
+            EXPECT_EQ(read(secret), "v1") << c.name;
+            continue;
+        }
+        EXPECT_NE(wideToNarrow(lines[0]).find(refused), std::string::npos) << c.name << ": " << wideToNarrow(lines[0]);
+        EXPECT_EQ(read(secret), "root's own") << c.name;
+        EXPECT_EQ(fs::status(secret).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.name;
+        std::vector<std::string> inV;
+        for (const fs::directory_entry& entry : fs::directory_iterator(base / "V"))
+            inV.push_back(entry.path().filename().string());
+        std::sort(inV.begin(), inV.end());
+        EXPECT_EQ(inV, (std::vector<std::string>{"p.xml", "sub"})) << c.name << ": something was made in V";
+    }
+}
+
 namespace {
 
 //! What check() returns, run in a child process as another user (nobody
