@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 irr::core::vector2df unbent(const irr::core::vector2df& p) { return p; }
@@ -21,11 +23,34 @@ protected:
     {
     }
     static const wchar_t* editType();
+    //! Gives the node one mark, index 0, through the point at.
+    void placeMarkAt(const irr::core::vector2df& at);
+    void clearSelection();
 };
 template <>
 const wchar_t* MarkerPickFocusTest<GridMarkerNodeImpl>::editType() { return L"gmarker"; }
 template <>
 const wchar_t* MarkerPickFocusTest<PointMarkerNodeImpl>::editType() { return L"pmarker"; }
+template <>
+void MarkerPickFocusTest<GridMarkerNodeImpl>::placeMarkAt(const irr::core::vector2df& at)
+{
+    node_->setLines({{at.X, -1, at.X, 1}, {-1, 0.9f, 1, 0.9f}});
+}
+template <>
+void MarkerPickFocusTest<PointMarkerNodeImpl>::placeMarkAt(const irr::core::vector2df& at)
+{
+    node_->addMarker(at);
+}
+template <>
+void MarkerPickFocusTest<GridMarkerNodeImpl>::clearSelection()
+{
+    node_->grid().clearAllSelected();
+}
+template <>
+void MarkerPickFocusTest<PointMarkerNodeImpl>::clearSelection()
+{
+    node_->clearSelection();
+}
 
 using MarkerNodes = ::testing::Types<GridMarkerNodeImpl, PointMarkerNodeImpl>;
 TYPED_TEST_SUITE(MarkerPickFocusTest, MarkerNodes);
@@ -44,6 +69,34 @@ TYPED_TEST(MarkerPickFocusTest, EveryPickFocusesTheNodeEvenAwayFromItsMarks)
     ASSERT_TRUE(tool);
     EXPECT_TRUE(tool->isFocused(this->node_->namedAccessHook()));
     machine->terminate();
+}
+
+TYPED_TEST(MarkerPickFocusTest, APressThatComesWithItsPickActsOnTheMarkUnderIt)
+{
+    // The press's own pick posts the focus event that binds the tool, as when
+    // the move onto the mark and the press reach Velmo in one batch.
+    const irr::core::vector2df at(-0.5f, 0.f);
+    this->placeMarkAt(at);
+    auto* machine = static_cast<VelmoStateMachine*>(VelmoStateMachine::instance());
+    using Go = void (*)(AppStateBase&);
+    const std::pair<const char*, Go> tools[] = {
+        {"move", [](AppStateBase& m) { m.processEvent(tev::EvGoMoveTool()); }},
+        {"add/delete", [](AppStateBase& m) { m.processEvent(tev::EvGoSpawnTool()); }},
+        {"property", [](AppStateBase& m) { m.processEvent(tev::EvGoPropertyTool()); }},
+    };
+    for (const auto& [name, go] : tools) {
+        machine->initiate();
+        go(*machine);
+        machine->processEvent(tev::EvSelectTargetType(this->editType()));
+        this->pickAt(at);
+        irr::SEvent::SMouseInput press{};
+        press.Event = irr::EMIE_LMOUSE_PRESSED_DOWN;
+        press.ButtonStates = irr::EMBSM_LEFT;
+        machine->processEvent(iev::EvMouseDown(press));
+        EXPECT_TRUE(this->node_->selected(0)) << name << " tool";
+        machine->terminate();
+        this->clearSelection();
+    }
 }
 
 } // namespace
