@@ -73,18 +73,6 @@ expect_changes() {
   [ -z "$found" ] || fail "saved control points other than expected ($2: $3):"$'\n'"$found"
 }
 
-# in_one_batch <xdotool command...>: the input reaches Velmo in one batch of
-# events: Velmo is stopped while xdotool sends it, and goes on once the server
-# has taken it all
-in_one_batch() {
-  local status=0
-  kill -STOP "$VELMO_PID"
-  xdotool "$@" || status=$?
-  xdotool getmouselocation >/dev/null || status=$?
-  kill -CONT "$VELMO_PID"
-  [ "$status" -eq 0 ] || fail "xdotool $* ended with status $status"
-}
-
 # saved_as <file>: 別名で保存 answered with that file, waited for
 saved_as() {
   choose_menu_item $MENU_PROJECT 3
