@@ -2,6 +2,7 @@
 
 #include "app/DoubleDispatcher.h"
 #include "canvas/CanvasLimits.h"
+#include "canvas/CanvasManager.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CollidableRegistry.h"
@@ -452,6 +453,9 @@ TEST_F(ControlPointNodeTest, APressThatComesWithItsPickActsOnThePointUnderIt)
         {"move tool on origins, at a destination", move, L"origin", {0.2f, -0.3f}, {}},
         {"property tool on destinations, at an origin", property, L"dest", {0.5f, 0.5f}, {}},
     };
+    // The edit type is the program's: given back as it was.
+    const std::wstring editType = CanvasManager::instance().editTypeName();
+    const irr::s32 toolMask = CollidableRegistry::instance().toolMask;
     auto* machine = static_cast<VelmoStateMachine*>(VelmoStateMachine::instance());
     for (const Case& c : cases) {
         machine->initiate();
@@ -470,6 +474,8 @@ TEST_F(ControlPointNodeTest, APressThatComesWithItsPickActsOnThePointUnderIt)
         machine->terminate();
         node_->clearSelection();
     }
+    CanvasManager::instance().setEditType(editType);
+    CollidableRegistry::instance().toolMask = toolMask;
 }
 
 TEST_F(ControlPointNodeTest, PerFramePickReachesTheNodeThroughItsCanvasBox)

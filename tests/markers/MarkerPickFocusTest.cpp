@@ -1,6 +1,8 @@
 // A pick of a grid or point marker node hands the node to the current tool.
 
 #include "MarkerNodeTestSupport.h"
+#include "canvas/CanvasManager.h"
+#include "markers/CollidableRegistry.h"
 #include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNodeImpl.h"
 #include "tools/ToolEvents.h"
@@ -77,6 +79,9 @@ TYPED_TEST(MarkerPickFocusTest, APressThatComesWithItsPickActsOnTheMarkUnderIt)
     // the move onto the mark and the press reach Velmo in one batch.
     const irr::core::vector2df at(-0.5f, 0.f);
     this->placeMarkAt(at);
+    // The edit type is the program's: given back as it was.
+    const std::wstring editType = CanvasManager::instance().editTypeName();
+    const irr::s32 toolMask = CollidableRegistry::instance().toolMask;
     auto* machine = static_cast<VelmoStateMachine*>(VelmoStateMachine::instance());
     using Go = void (*)(AppStateBase&);
     const std::pair<const char*, Go> tools[] = {
@@ -97,6 +102,8 @@ TYPED_TEST(MarkerPickFocusTest, APressThatComesWithItsPickActsOnTheMarkUnderIt)
         machine->terminate();
         this->clearSelection();
     }
+    CanvasManager::instance().setEditType(editType);
+    CollidableRegistry::instance().toolMask = toolMask;
 }
 
 } // namespace
