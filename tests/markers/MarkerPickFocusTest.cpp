@@ -36,7 +36,8 @@ const wchar_t* MarkerPickFocusTest<PointMarkerNodeImpl>::editType() { return L"p
 template <>
 void MarkerPickFocusTest<GridMarkerNodeImpl>::placeMarkAt(const irr::core::vector2df& at)
 {
-    node_->setLines({{at.X, -1, at.X, 1}, {-1, 0.9f, 1, 0.9f}});
+    // A frame: the lines are stretched to the box they span.
+    node_->setLines({{at.X, -1, at.X, 1}, {at.X + 1, -1, at.X + 1, 1}, {-1, -0.9f, 1, -0.9f}, {-1, 0.9f, 1, 0.9f}});
 }
 template <>
 void MarkerPickFocusTest<PointMarkerNodeImpl>::placeMarkAt(const irr::core::vector2df& at)
@@ -99,6 +100,7 @@ TYPED_TEST(MarkerPickFocusTest, APressThatComesWithItsPickActsOnTheMarkUnderIt)
         press.ButtonStates = irr::EMBSM_LEFT;
         machine->processEvent(iev::EvMouseDown(press));
         EXPECT_TRUE(this->node_->selected(0)) << name << " tool";
+
         machine->terminate();
         this->clearSelection();
     }
