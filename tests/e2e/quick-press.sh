@@ -110,7 +110,7 @@ move)
   done
   xdotool mouseup 1; wait_frames
   saved_as "$out/saved.xml"
-  # Screen y runs down, canvas y up.
+  # A canvas unit is 800 x 0.88 = 704 screen pixels; screen y runs down, canvas y up.
   expect_changes "$out/saved.xml" Bridge \
     "$(awk -v dx=$dx -v dy=$dy 'BEGIN { printf "%.4f %.4f", dx / 704, -dy / 704 }') 0 0"
   ;;
