@@ -208,10 +208,21 @@ void ControlPointNodeImpl::onPick(const irr::core::line3df&, const vector3df& hi
     const vector2df p = worldToNodeLocal(hit, this);
     pickPoint_->points[0] = p;
     pickPoint_->points[1] = morphPoint(p);
-    CanvasAttributePicker picker(p);
-    controls_.Accept(picker);
+    markUnderPickPoint();
     // Last: the event may end this node.
     VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
+}
+
+void ControlPointNodeImpl::setEditedPart(irr::u32 part)
+{
+    controls_.mode = part;
+    markUnderPickPoint();
+}
+
+void ControlPointNodeImpl::markUnderPickPoint()
+{
+    CanvasAttributePicker picker(pickPoint_->points[0]);
+    controls_.Accept(picker);
 }
 
 // Node operations -----------------------------------------------------------

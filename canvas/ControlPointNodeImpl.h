@@ -119,6 +119,10 @@ public:
     //! False, with a "TOOL" line, when the canvas holds the most control
     //! points the morph may factor (canvas_limits::maxControlPoints).
     bool roomForAnother() const;
+    //! Sets the part a bound tool edits (ControlPointCollection::mode) and
+    //! marks by it the point under the last pick point again: the pick whose
+    //! focus event binds a tool has marked by the part edited before.
+    void setEditedPart(irr::u32 part);
     //! Adds a point at the pick point whose destination is its current morph.
     void spawnFromOrigin();
     //! Adds a point whose destination is the pick point and whose origin is
@@ -193,8 +197,8 @@ public:
         void attach(MoveToolAccessor& accessor)
         {
             ControlPointNodeImpl* node = this->owner();
-            this->connect(accessor.attached_, [node] { node->controls_.mode = Mode; });
-            this->connect(accessor.detached_, [node] { node->controls_.mode = ControlPointCollection::None; });
+            this->connect(accessor.attached_, [node] { node->setEditedPart(Mode); });
+            this->connect(accessor.detached_, [node] { node->setEditedPart(ControlPointCollection::None); });
             this->connect(accessor.dragBegin_, [node] {
                 if (node->anySelected())
                     node->beginDrag();
@@ -238,8 +242,8 @@ public:
         void attach(SpawnToolAccessor& accessor)
         {
             ControlPointNodeImpl* node = this->owner();
-            this->connect(accessor.attached_, [node] { node->controls_.mode = Mode; });
-            this->connect(accessor.detached_, [node] { node->controls_.mode = ControlPointCollection::None; });
+            this->connect(accessor.attached_, [node] { node->setEditedPart(Mode); });
+            this->connect(accessor.detached_, [node] { node->setEditedPart(ControlPointCollection::None); });
             this->connect(accessor.spawn_, [node] {
                 if (node->anyPicked())
                     node->selectPicked();
@@ -275,8 +279,8 @@ public:
         void attach(SelectToolAccessor& accessor)
         {
             ControlPointNodeImpl* node = this->owner();
-            this->connect(accessor.attached_, [node] { node->controls_.mode = Mode; });
-            this->connect(accessor.detached_, [node] { node->controls_.mode = ControlPointCollection::None; });
+            this->connect(accessor.attached_, [node] { node->setEditedPart(Mode); });
+            this->connect(accessor.detached_, [node] { node->setEditedPart(ControlPointCollection::None); });
             this->connect(accessor.hitTest_, [node] {
                 const bool picked = node->anyPicked();
                 node->clearSelection();
@@ -307,6 +311,8 @@ public:
 private:
     //! rebuildMorpher, updateBounds, changed_.
     void commitEdit();
+    //! Marks the point under the last pick point by the part edited.
+    void markUnderPickPoint();
     //! Gives the node its bounding-box triangle selector, joins the pick and
     //! names the hooks.
     void registerKeys();

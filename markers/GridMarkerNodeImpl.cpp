@@ -105,10 +105,21 @@ const irr::core::aabbox3df& GridMarkerNodeImpl::getBoundingBox() const { return 
 void GridMarkerNodeImpl::onPick(const irr::core::line3df&, const vector3df& hit, const irr::core::position2d<irr::s32>&)
 {
     lastPick_ = worldToNodeLocal(hit, this);
-    CanvasAttributePicker picker(lastPick_);
-    grid_.Accept(picker);
+    markUnderPickPoint();
     // Last: the event may end this node.
     VelmoStateMachine::instance()->processEvent(cev::EvFocused(&namedAccessHook_, lifeline()));
+}
+
+void GridMarkerNodeImpl::setLinesPickable(bool pickable)
+{
+    grid_.flags = pickable ? static_cast<irr::s32>(GridMarker::Pickable) : 0;
+    markUnderPickPoint();
+}
+
+void GridMarkerNodeImpl::markUnderPickPoint()
+{
+    CanvasAttributePicker picker(lastPick_);
+    grid_.Accept(picker);
 }
 
 // Node operations -------------------------------------------------------------

@@ -115,6 +115,10 @@ public:
     //! Removes the selected lines (two of each orientation stay) or, with four
     //! lines or fewer, all; changed_.
     void remove();
+    //! Makes the lines pickable (GridMarker::Pickable) or not, and marks the
+    //! line under the last pick point again: the pick whose focus event binds
+    //! a tool has marked as things stood before.
+    void setLinesPickable(bool pickable);
     //! The hook that the pick hands to the tools (borrowed, lives with the node).
     DispatchableParamBase* namedAccessHook() { return &namedAccessHook_; }
 
@@ -130,9 +134,9 @@ public:
         using NodeHook<Self, Accessor, GridMarkerNodeImpl>::NodeHook;
         void attachPickable(Accessor& accessor)
         {
-            GridMarker& grid = this->owner()->grid_;
-            this->connect(accessor.attached_, [&grid] { grid.flags = GridMarker::Pickable; });
-            this->connect(accessor.detached_, [&grid] { grid.flags = 0; });
+            GridMarkerNodeImpl* node = this->owner();
+            this->connect(accessor.attached_, [node] { node->setLinesPickable(true); });
+            this->connect(accessor.detached_, [node] { node->setLinesPickable(false); });
             this->connectTarget(accessor.target_);
         }
     };
@@ -175,6 +179,8 @@ private:
     void registerHooks();
     //! Around the sub-grid's and the lines' ends; ratio 0.1.
     void updateBoundingVolume();
+    //! Marks the line under the last pick point, if the lines are pickable.
+    void markUnderPickPoint();
 
     GridMarker grid_;
     SubGridMarker subGrid_;

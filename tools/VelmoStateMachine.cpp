@@ -323,9 +323,10 @@ void SpawnToolFocusedSt::exit() { context<SpawnToolSt>().bindFocused(nullptr); }
 
 sc::result SpawnToolFocusedSt::react(const cev::EvFocused& event)
 {
-    if (context<SpawnToolSt>().isFocused(event.hook))
-        return discard_event();
-    return transit<SpawnToolFocusLostSt>(); // binds on the next EvFocused
+    SpawnToolSt& tool = context<SpawnToolSt>();
+    if (!tool.isFocused(event.hook))
+        tool.bindFocused(event.hook); // at once: a press may follow in the same batch
+    return discard_event();
 }
 
 sc::result SpawnToolFocusedSt::react(const iev::EvMouseDown&)

@@ -2,12 +2,15 @@
 
 #include "app/DoubleDispatcher.h"
 #include "canvas/CanvasLimits.h"
+#include "canvas/CanvasManager.h"
 #include "canvas/MorphablePlane.h"
 #include "canvas/NodePlaneProjection.h"
 #include "markers/CollidableRegistry.h"
 #include "project/SymbolRegistry.h"
 #include "tests/jotter/LogCaptureSupport.h"
 #include "tests/markers/MarkerNodeTestSupport.h"
+#include "tools/ToolEvents.h"
+#include "tools/VelmoStateMachine.h"
 
 #include <ISceneManager.h>
 #include <IVideoDriver.h>
@@ -420,6 +423,59 @@ TEST_F(ControlPointNodeTest, PickRecordsThePointAndMarksByMode)
     EXPECT_TRUE(node_->control(3)->flags & ControlPointAttribute::Picked);
     pickAt({0.5f, 0.5f}); // the origin no longer counts
     EXPECT_FALSE(node_->anyPicked());
+}
+
+TEST_F(ControlPointNodeTest, APressThatComesWithItsPickActsOnThePointUnderIt)
+{
+    // The press's own pick posts the focus event that binds the tool, as when
+    // the move onto the point and the press reach Velmo in one batch.
+    addAnchors();
+    addPoints({{0.5f, 0.5f}}, {{0.2f, -0.3f}});
+    using Go = void (*)(AppStateBase&);
+    const Go move = [](AppStateBase& m) { m.processEvent(tev::EvGoMoveTool()); };
+    const Go spawn = [](AppStateBase& m) { m.processEvent(tev::EvGoSpawnTool()); };
+    const Go property = [](AppStateBase& m) { m.processEvent(tev::EvGoPropertyTool()); };
+    struct Case {
+        const char* name;
+        Go go;
+        const wchar_t* editType;
+        vector2df at;
+        std::vector<std::size_t> selected;
+    };
+    const Case cases[] = {
+        {"move tool on an origin", move, L"origin", {0.5f, 0.5f}, {3}},
+        {"move tool on a destination", move, L"dest", {0.2f, -0.3f}, {3}},
+        {"move tool on an edge", move, L"edge", {0.35f, 0.1f}, {3}},
+        {"add/delete tool on an origin", spawn, L"origin", {0.5f, 0.5f}, {3}},
+        {"add/delete tool on a destination", spawn, L"dest", {0.2f, -0.3f}, {3}},
+        {"property tool on an origin", property, L"origin", {0.5f, 0.5f}, {3}},
+        {"property tool on a destination", property, L"dest", {0.2f, -0.3f}, {3}},
+        {"move tool on origins, at a destination", move, L"origin", {0.2f, -0.3f}, {}},
+        {"property tool on destinations, at an origin", property, L"dest", {0.5f, 0.5f}, {}},
+    };
+    // The edit type is the program's: given back as it was.
+    const std::wstring editType = CanvasManager::instance().editTypeName();
+    const irr::s32 toolMask = CollidableRegistry::instance().toolMask;
+    auto* machine = static_cast<VelmoStateMachine*>(VelmoStateMachine::instance());
+    for (const Case& c : cases) {
+        machine->initiate();
+        c.go(*machine);
+        machine->processEvent(tev::EvSelectTargetType(c.editType));
+        pickAt(c.at);
+        irr::SEvent::SMouseInput press{};
+        press.Event = irr::EMIE_LMOUSE_PRESSED_DOWN;
+        press.ButtonStates = irr::EMBSM_LEFT;
+        press.X = pixelOf(c.at).X;
+        press.Y = pixelOf(c.at).Y;
+        machine->processEvent(iev::EvMouseDown(press));
+        EXPECT_EQ(selection(), c.selected) << c.name;
+        machine->processEvent(cev::EvLostFocus());
+        EXPECT_FALSE(node_->anyPicked()) << c.name << ": the tool gone, nothing stays marked";
+        machine->terminate();
+        node_->clearSelection();
+    }
+    CanvasManager::instance().setEditType(editType);
+    CollidableRegistry::instance().toolMask = toolMask;
 }
 
 TEST_F(ControlPointNodeTest, PerFramePickReachesTheNodeThroughItsCanvasBox)

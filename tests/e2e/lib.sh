@@ -381,6 +381,19 @@ drag_by() {
   xdotool mouseup 1; wait_frames
 }
 
+# in_one_batch <xdotool command...>: the input reaches Velmo in one batch of
+# events, with no frame between (as from a touch screen or a remote desktop):
+# Velmo is stopped while xdotool sends it, and goes on once the X server has
+# taken it all (a request of xdotool's own answered after it)
+in_one_batch() {
+  local status=0
+  kill -STOP "$VELMO_PID"
+  xdotool "$@" || status=$?
+  xdotool getmouselocation >/dev/null || status=$?
+  kill -CONT "$VELMO_PID"
+  [ "$status" -eq 0 ] || fail "xdotool $* ended with status $status"
+}
+
 # wait_file <path> <what>: waits until the file exists and is not empty
 wait_file() { wait_for "$2 ($1)" test -s "$1"; }
 

@@ -98,7 +98,7 @@ saved_as "$out/closed.xml" "after Close"
 # picked.
 xdotool mousemove 640 1000
 wait_frames
-xdotool mousemove "$(screen_x 540)" "$marker_y" click 1
+in_one_batch mousemove "$(screen_x 540)" "$marker_y" click 1
 dialog_shown yes open3
 type_x 600
 xdotool mousemove 22 156 click 1    # edit type: canvas (505)
