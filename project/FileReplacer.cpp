@@ -443,6 +443,14 @@ bool linkRefused(const error_code& error)
     }
 }
 
+//! Whether no one but this user, or root, may make a name in the folder open at folder.
+bool onlyMineToName(int folder)
+{
+    struct stat status;
+    return ::fstat(folder, &status) == 0 && (status.st_uid == ::geteuid() || status.st_uid == 0) &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 //! Gives the previous file, as checked, a second name: a hard link made
 //! from its descriptor, or a copy read from it where links are refused.
 Copy linkOrCopy(const Operations& operations, Save& save, const Outcome& outcome, std::string& reason)
@@ -685,10 +693,24 @@ void FileReplacer::systemRenameNoReplace(const Place& from, const Place& to, err
     }
     // The flag refused: a second name, which fails where the name is taken,
     // then the first removed (the writer removes it should this fail).
-    if (::linkat(from.folder, fromName.c_str(), to.folder, toName.c_str(), 0) != 0)
-        error.assign(errno, boost::system::system_category());
-    else
+    if (::linkat(from.folder, fromName.c_str(), to.folder, toName.c_str(), 0) == 0) {
         static_cast<void>(::unlinkat(from.folder, fromName.c_str(), 0));
+        return;
+    }
+    error.assign(errno, boost::system::system_category());
+    // Links refused too: a plain rename once the name is free, only where
+    // no one but this user (or root) can make a name meanwhile.
+    if (!linkRefused(error) || !onlyMineToName(to.folder))
+        return;
+    struct stat status;
+    if (::fstatat(to.folder, toName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        error = boost::system::errc::make_error_code(boost::system::errc::file_exists);
+    else if (errno != ENOENT)
+        error.assign(errno, boost::system::system_category());
+    else if (::renameat(from.folder, fromName.c_str(), to.folder, toName.c_str()) == 0)
+        error.clear();
+    else
+        error.assign(errno, boost::system::system_category());
 }
 
 void FileReplacer::systemLink(const Opened& file, const Place& to, error_code& error)

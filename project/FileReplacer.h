@@ -98,7 +98,9 @@ public:
     static void systemRename(const Place& from, const Place& to, boost::system::error_code& error);
     //! The system's own rename that cannot replace (RENAME_NOREPLACE); where
     //! the file system refuses that flag, a hard link, which cannot replace
-    //! either, then the name at from removed.
+    //! either, then the name at from removed; where it refuses links too, a
+    //! plain rename to the free name, only in a folder where no one but this
+    //! user or root may make names (else the link's error).
     static void systemRenameNoReplace(const Place& from, const Place& to, boost::system::error_code& error);
     //! The system's own hard link, from the open file itself (not a name).
     static void systemLink(const Opened& file, const Place& to, boost::system::error_code& error);

@@ -150,6 +150,9 @@ std::function<void(const std::string& name)> unlinkedWatcher;
 //! a file system that does not take the flag; counted in noReplaceRefused.
 int noReplaceRefusal = 0;
 int noReplaceRefused = 0;
+//! While not 0, every linkat fails with this error, as on a file system
+//! without hard links.
+int linkRefusal = 0;
 
 } // namespace
 
@@ -176,6 +179,18 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
     if (noReplaceRefusal != 0 && (flags & RENAME_NOREPLACE) != 0) {
         ++noReplaceRefused;
         errno = noReplaceRefusal;
+        return -1;
+    }
+    return next(fromFolder, from, toFolder, to, flags);
+}
+
+// The C library's linkat, passed through this one as fsync below.
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags)
+{
+    using Linkat = int (*)(int, const char*, int, const char*, int);
+    static const auto next = reinterpret_cast<Linkat>(::dlsym(RTLD_NEXT, "linkat"));
+    if (linkRefusal != 0) {
+        errno = linkRefusal;
         return -1;
     }
     return next(fromFolder, from, toFolder, to, flags);
@@ -1693,6 +1708,41 @@ TEST_F(FileReplacerTest, ANewFileNeverTakesTheNameAnotherTookMeanwhile)
             EXPECT_EQ(status.st_gid, theirs ? otherGroup : 0) << when;
             EXPECT_EQ(status.st_mode & 07777, theirs ? 0666 : 0644) << when;
             EXPECT_EQ(status.st_nlink, 1u) << when;
+        }
+    }
+}
+
+TEST_F(FileReplacerTest, ANewFileWhereNeitherTheFlagNorLinksAreTakenIsRenamedOnlyWhereNoOtherMakesNames)
+{
+    // A file system that takes neither RENAME_NOREPLACE nor hard links (some
+    // network shares): a new file takes its free name by a plain rename in a
+    // folder no one else may write, and is refused, with nothing left, in one
+    // others may write, where another could take the name in between.
+    struct Case {
+        mode_t folderMode;
+        bool written;
+    };
+    const Case cases[] = {{0755, true}, {0700, true}, {0775, false}, {0777, false}, {01777, false}};
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        noReplaceRefusal = EINVAL;
+        linkRefusal = EPERM;
+        FileReplacer::Outcome outcome;
+        {
+            const Umask umask(022);
+            outcome = FileReplacer().replace((folder / "new.xml").string(), writes("new"), stamp);
+        }
+        noReplaceRefusal = 0;
+        linkRefusal = 0;
+        char when[32];
+        std::snprintf(when, sizeof when, "folder mode %04o", static_cast<unsigned>(c.folderMode));
+        EXPECT_EQ(outcome.written, c.written) << when << ": " << outcome.failure;
+        const Tree expected = c.written ? Tree{{"new.xml", "new"}} : Tree{};
+        EXPECT_EQ(tree(folder), expected) << when;
+        if (!c.written) {
+            EXPECT_NE(outcome.failure.find(std::strerror(EPERM)), std::string::npos) << when << ": " << outcome.failure;
         }
     }
 }
