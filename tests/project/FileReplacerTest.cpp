@@ -131,6 +131,22 @@ FileReplacer::Writer writes(const std::string& content)
     };
 }
 
+//! Makes link a symbolic link to target as user (group group), in a forked
+//! child: "" when made, else why not.
+std::string linkAs(uid_t user, gid_t group, const fs::path& target, const fs::path& link)
+{
+    std::string answer;
+    const bool ran = runAsUser(
+        user, group,
+        [&] {
+            std::error_code error;
+            fs::create_symlink(target, link, error);
+            return error ? error.message() : std::string();
+        },
+        answer);
+    return ran || !answer.empty() ? answer : "the child failed";
+}
+
 //! A link refused as on a file system without hard links.
 void refusedLink(const Opened&, const Place&, error_code& error)
 {
@@ -921,16 +937,10 @@ TEST_F(FileReplacerTest, LinksAnotherUserMayHavePlantedAreNotFollowed)
         ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
         const fs::path link = shared / c.link;
         const std::string target = replaced(c.target, "@", base.string());
-        const auto plant = [&] {
-            std::error_code error;
-            fs::create_symlink(target, link, error);
-            return error.message();
-        };
-        std::string answer;
         if (c.linkOwner == 0)
-            plant();
+            fs::create_symlink(target, link);
         else
-            ASSERT_TRUE(runAsOtherUser(plant, answer)) << c.name << ": " << answer;
+            ASSERT_EQ(linkAs(otherUser, otherGroup, target, link), "") << c.name;
         struct stat status {};
         ASSERT_EQ(::lstat(link.c_str(), &status), 0) << c.name;
         ASSERT_EQ(status.st_uid, c.linkOwner) << c.name;
@@ -995,21 +1005,9 @@ TEST_F(FileReplacerTest, EveryLinkOfAChainLeadsOnlyToWhatItsOwnerOwns)
         ASSERT_EQ(::chown((base / "S").c_str(), otherUser, otherGroup), 0);
         for (const char* theirs : {"P", "P/theirs.xml"})
             ASSERT_EQ(::chown((base / theirs).c_str(), secondUser, secondGroup), 0);
-        const auto plant = [&](uid_t user, gid_t group, const fs::path& target, const fs::path& link) {
-            std::string answer;
-            ASSERT_TRUE(runAsUser(
-                user, group,
-                [&] {
-                    std::error_code error;
-                    fs::create_symlink(target, link, error);
-                    return error.message();
-                },
-                answer))
-                << c.name << ": " << answer;
-            EXPECT_EQ(answer, "Success") << c.name;
-        };
-        plant(secondUser, secondGroup, base / "P/theirs.xml", base / "P/q.xml");
-        plant(c.linkOwner, c.linkGroup, replaced(c.target, "@", base.string()), base / c.link);
+        ASSERT_EQ(linkAs(secondUser, secondGroup, base / "P/theirs.xml", base / "P/q.xml"), "") << c.name;
+        ASSERT_EQ(linkAs(c.linkOwner, c.linkGroup, replaced(c.target, "@", base.string()), base / c.link), "")
+            << c.name;
         const Tree before = tree(base);
 
         const FileReplacer::Outcome outcome = FileReplacer().replace((base / c.link).string(), writes("new"), stamp);
@@ -1072,19 +1070,8 @@ TEST_F(FileReplacerTest, ADotDotAfterAnotherUsersLinkReachesOnlyWhatTheyOwn)
         const fs::path group = base / "G";
         ASSERT_EQ(::chown(group.c_str(), 0, usersGroup), 0);
         ASSERT_EQ(::chmod(group.c_str(), 02770), 0);
-        std::string answer;
-        ASSERT_TRUE(runAsUser(
-            otherUser, usersGroup,
-            [&] {
-                std::error_code error;
-                fs::create_directory_symlink(base / "R/nd", group / "work", error);
-                if (!error)
-                    fs::create_directory_symlink(base / "M/nd", group / "mine", error);
-                return error.message();
-            },
-            answer))
-            << answer;
-        ASSERT_EQ(answer, "Success");
+        ASSERT_EQ(linkAs(otherUser, usersGroup, base / "R/nd", group / "work"), "");
+        ASSERT_EQ(linkAs(otherUser, usersGroup, base / "M/nd", group / "mine"), "");
         const Tree before = tree(base);
 
         const FileReplacer::Outcome outcome = FileReplacer().replace((group / c.path).string(), writes("new"), stamp);
