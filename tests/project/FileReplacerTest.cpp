@@ -1703,35 +1703,95 @@ TEST_F(FileReplacerTest, ANewFileWhereNeitherTheFlagNorLinksAreTakenIsRenamedOnl
 {
     // A file system that takes neither RENAME_NOREPLACE nor hard links (some
     // network shares): a new file takes its free name by a plain rename in a
-    // folder no one else may write, and is refused, with nothing left, in one
-    // others may write, where another could take the name in between.
+    // folder of the user's (or root's) that no one else may write, and is
+    // refused, with nothing left, in one others may write or that another
+    // user owns, where another could take the name in between. Even there,
+    // the name must still be free right before the rename: what another
+    // program of the user's made under it meanwhile stays, and the save fails
+    // saying so.
+    enum class Taken { No, FileWhileSyncing, FileBeforeRename, LinkBeforeRename };
     struct Case {
+        const char* name;
         mode_t folderMode;
+        bool othersFolder; // owned by another user (nobody), not by this one
+        Taken taken;
         bool written;
     };
-    const Case cases[] = {{0755, true}, {0700, true}, {0775, false}, {0777, false}, {01777, false}};
+    const Case cases[] = {
+        {"mine, 0755", 0755, false, Taken::No, true},
+        {"mine, 0700", 0700, false, Taken::No, true},
+        {"mine, 0775", 0775, false, Taken::No, false},
+        {"mine, 0777", 0777, false, Taken::No, false},
+        {"mine, 01777", 01777, false, Taken::No, false},
+        {"mine, 0755, a file made while syncing", 0755, false, Taken::FileWhileSyncing, false},
+        {"mine, 0755, a file made right before the rename", 0755, false, Taken::FileBeforeRename, false},
+        {"mine, 0700, a link made right before the rename", 0700, false, Taken::LinkBeforeRename, false},
+        {"nobody's, 0755", 0755, true, Taken::No, false},
+        {"nobody's, 0700", 0700, true, Taken::No, false},
+    };
+    const std::string whyNot = whyNoOtherUser();
+    const std::string mine = userName(::geteuid());
     int number = 0;
     for (const Case& c : cases) {
+        if (c.othersFolder && !whyNot.empty())
+            continue; // only root gives a folder away
         const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "new.xml";
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        if (c.othersFolder)
+            ASSERT_EQ(::chown(folder.c_str(), otherUser, otherGroup), 0);
+        const std::string when = std::string("folder ") + c.name;
+        bool made = false;
+        const auto take = [&](Taken step) {
+            if (step != c.taken || made)
+                return;
+            made = true;
+            if (step == Taken::LinkBeforeRename)
+                fs::create_symlink("elsewhere.xml", file);
+            else
+                std::ofstream(file, std::ios::binary) << "another program's";
+        };
+        FileReplacer::Operations operations;
+        operations.sync = [&](int descriptor, const Path& path, error_code& error) {
+            if (path.string() != folder.string())
+                take(Taken::FileWhileSyncing);
+            FileReplacer::systemSync(descriptor, path, error);
+        };
+        operations.renameNoReplace = [&](const Place& from, const Place& to, error_code& error) {
+            take(Taken::FileBeforeRename);
+            take(Taken::LinkBeforeRename);
+            FileReplacer::systemRenameNoReplace(from, to, error);
+        };
         noReplaceRefusal = EINVAL;
         linkRefusal = EPERM;
         FileReplacer::Outcome outcome;
         {
             const Umask umask(022);
-            outcome = FileReplacer().replace((folder / "new.xml").string(), writes("new"), stamp);
+            outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
         }
         noReplaceRefusal = 0;
         linkRefusal = 0;
-        char when[32];
-        std::snprintf(when, sizeof when, "folder mode %04o", static_cast<unsigned>(c.folderMode));
+        EXPECT_EQ(made, c.taken != Taken::No) << when;
         EXPECT_EQ(outcome.written, c.written) << when << ": " << outcome.failure;
-        const Tree expected = c.written ? Tree{{"new.xml", "new"}} : Tree{};
+        Tree expected;
+        if (c.written)
+            expected = {{"new.xml", "new"}};
+        else if (c.taken == Taken::LinkBeforeRename)
+            expected = {{"new.xml", linkMark + "elsewhere.xml"}};
+        else if (c.taken != Taken::No)
+            expected = {{"new.xml", "another program's"}};
         EXPECT_EQ(tree(folder), expected) << when;
-        if (!c.written) {
+        if (c.taken != Taken::No) {
+            const std::string what = c.taken == Taken::LinkBeforeRename ? "a symbolic link" : "a file";
+            EXPECT_EQ(outcome.failure, "its name was taken meanwhile by " + what + " that belongs to " + mine +
+                                           ", which is not replaced; nothing was written")
+                << when;
+        } else if (!c.written) {
             EXPECT_NE(outcome.failure.find(std::strerror(EPERM)), std::string::npos) << when << ": " << outcome.failure;
         }
     }
+    if (!whyNot.empty())
+        GTEST_SKIP() << "the folders of another user's not tried: " << whyNot;
 }
 
 TEST_F(FileReplacerTest, ChainsOfLinksAsLongAsTheSystemFollowsLeadToTheFileAndStay)
