@@ -78,16 +78,16 @@ down)
   link="the symbolic link \"$out/G/work\" is not followed: it belongs to nobody"
   start_on_example "$out/G/work/t/p.xml" "$out/G/work/t/keep.xml" "$out/G/work/r/p.xml" "$out/G/work/p.xml"
   for name in t/p.xml t/keep.xml r/p.xml; do
-    whose="which belongs to $third"
-    [ "${name%%/*}" = t ] || whose="which belongs to root"
+    whose=$third
+    [ "${name%%/*}" = t ] || whose=root
     save_as "$out/G/work/$name"
-    [[ $answer == "RES SAVE FAILED: \"$out/G/work/$name\": $link "*"$whose"*"nothing was written" ]] ||
+    [[ $answer == *"RES SAVE FAILED: \"$out/G/work/$name\": $link "*"\"$out/M/${name%%/*}\", which belongs to $whose; "*"; nothing was written" ]] ||
       fail "別名で保存 to G/work/$name was not refused naming the member's link and whose it is: $answer"
     nothing_changed "別名で保存 to G/work/$name"
     echo "refused: $answer"
   done
   save_as "$out/G/work/p.xml"
-  [[ $answer == "RES SAVED: \"$out/G/work/p.xml\""* ]] || fail "別名で保存 into the member's own M was refused: $answer"
+  [[ $answer == *"RES SAVED: \"$out/G/work/p.xml\""* ]] || fail "別名で保存 into the member's own M was refused: $answer"
   is_project "$out/M/p.xml" || fail "M/p.xml holds no project: $(describe "$out/M/p.xml")"
   [ "$(stat -c %U "$out/M/p.xml")" = root ] || fail "M/p.xml is not root's: $(ls -l "$out/M/p.xml")"
   tree G M | grep -v "^M/p.xml " | diff "$out/tree-before" - >&2 || fail "the save into M/p.xml changed other files"
@@ -102,13 +102,13 @@ sticky)
   tree S >"$out/tree-before"
   start_on_example "$out/S/p.xml" "$out/S/mine.xml"
   save_as "$out/S/p.xml"
-  [[ $answer == "RES SAVE FAILED: \"$out/S/p.xml\": "*nobody*"nothing was written"* ]] ||
+  [[ $answer == *"RES SAVE FAILED: \"$out/S/p.xml\": the file belongs to nobody"*"; the previous file is kept unchanged" ]] ||
     fail "別名で保存 onto nobody's file in the sticky S was not refused, naming whose it is: $answer"
   [ "$(cat "$out/S/p.xml")" = "nobody's own" ] || fail "nobody's S/p.xml was changed: $(describe "$out/S/p.xml")"
   tree S | diff "$out/tree-before" - >&2 || fail "the refused save made or changed files"
   echo "refused: $answer"
   save_as "$out/S/mine.xml"
-  [[ $answer == "RES SAVED: \"$out/S/mine.xml\""* ]] || fail "別名で保存 onto root's own S/mine.xml was refused: $answer"
+  [[ $answer == *"RES SAVED: \"$out/S/mine.xml\""* ]] || fail "別名で保存 onto root's own S/mine.xml was refused: $answer"
   is_project "$out/S/mine.xml" || fail "S/mine.xml holds no project: $(describe "$out/S/mine.xml")"
   [ "$(stat -c '%U %G %a' "$out/S/mine.xml")" = "root root 640" ] ||
     fail "S/mine.xml did not keep its owner and mode: $(ls -l "$out/S/mine.xml")"
