@@ -4,6 +4,8 @@
 
 #include <boost/filesystem/operations.hpp>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -102,7 +104,7 @@ bool FileLookup::walk(std::deque<std::string> parts)
             }
             return fail(errno == ENOENT || errno == ENOTDIR ? "no such folder" : std::strerror(errno));
         }
-        if (part == ".." && !climbed(status))
+        if (part == ".." && !steeredTo(status, "a \"..\" after it leads to " + quoted(up(folderPath_))))
             return false;
         if (S_ISLNK(status.st_mode)) {
             throughLink_ = throughLink_ || last;
@@ -134,22 +136,26 @@ bool FileLookup::reachedFolder(std::size_t partsLeft)
 
 bool FileLookup::reached(const struct stat& status, const std::string& what, std::size_t partsLeft)
 {
-    for (; !ownedTargets_.empty() && ownedTargets_.back().partsLeft == partsLeft; ownedTargets_.pop_back()) {
-        const OwnedTarget& target = ownedTargets_.back();
-        if (status.st_uid != target.owner)
-            return fail(notTheirs(target.owner, target.link, "leads to " + what, status.st_uid));
+    for (; !links_.empty() && links_.back().partsLeft == partsLeft; links_.pop_back()) {
+        const FollowedLink& link = links_.back();
+        if (!link.held)
+            continue;
+        if (status.st_uid != link.owner)
+            return fail(notTheirs(link.owner, link.link, "leads to " + what, status.st_uid));
         if (partsLeft > 0)
-            steerings_.push_back({target.owner, target.link});
+            steerings_.push_back({link.owner, link.link, links_.size() - 1});
     }
-    return true;
+    // What a finished link led to governs the rest of the path it stood in.
+    for (Steering& steering : steerings_)
+        steering.depth = std::min(steering.depth, links_.size());
+    return steeredTo(status, "the path after it leads to " + what);
 }
 
-bool FileLookup::climbed(const struct stat& status)
+bool FileLookup::steeredTo(const struct stat& status, const std::string& leadsTo)
 {
     for (const Steering& steering : steerings_)
-        if (status.st_uid != steering.owner)
-            return fail(notTheirs(steering.owner, steering.link,
-                                  "a \"..\" after it leads to " + quoted(up(folderPath_)), status.st_uid));
+        if (steering.depth == links_.size() && status.st_uid != steering.owner)
+            return fail(notTheirs(steering.owner, steering.link, leadsTo, status.st_uid));
     return true;
 }
 
@@ -160,8 +166,7 @@ bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPat
         return fail(refused);
     if (++hops_ > linkHopLimit)
         return fail("its symbolic links go round");
-    if (owner != 0 && owner != ::geteuid())
-        ownedTargets_.push_back({owner, parts.size(), linkPath});
+    links_.push_back({owner, parts.size(), linkPath, owner != 0 && owner != ::geteuid()});
     char target[PATH_MAX];
     const ssize_t size = ::readlinkat(link.get(), "", target, sizeof target);
     if (size < 0)

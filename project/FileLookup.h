@@ -10,8 +10,9 @@
 // - a link that belongs neither to the user nor to root leads only to what
 //   its owner owns: the file it names or, where that file is not there yet,
 //   the folder it would be made in (for a folder on the way, that folder);
-//   a ".." that climbs out of that folder, at once or later, reaches only a
-//   folder of its owner's too.
+//   from that folder on, every folder the path enters (by a name or by a
+//   "..") and the file it ends on are its owner's too. A further link's own
+//   way to its target is not held to this, but where it leads is.
 // Every link of a chain is held to both.
 
 #include "project/Descriptor.h"
@@ -49,18 +50,21 @@ public:
     int file() const { return file_.get(); }
 
 private:
-    //! A link of another user's: what its target leads to must be owner's,
-    //! once the walk has left that many parts to go.
-    struct OwnedTarget {
+    //! A link being followed, until the walk has left that many parts to go;
+    //! held when it is another user's: its target must then be owner's.
+    struct FollowedLink {
         uid_t owner;
         std::size_t partsLeft;
         Path link;
+        bool held;
     };
     //! A link of another user's whose target was a folder on the way: every
-    //! ".." after it must reach a folder of owner's.
+    //! folder entered after it and the file reached must be owner's, while
+    //! the walk is at depth (links being followed) or less.
     struct Steering {
         uid_t owner;
         Path link;
+        std::size_t depth;
     };
 
     bool walk(std::deque<std::string> parts);
@@ -73,15 +77,15 @@ private:
     //! which), or the current folder.
     bool reached(const struct stat& status, const std::string& what, std::size_t partsLeft);
     bool reachedFolder(std::size_t partsLeft);
-    //! Checks the folder a ".." reached, whose status is given, against the
-    //! links that steered the walk.
-    bool climbed(const struct stat& status);
+    //! Checks what the walk reached (status), against the links that steer
+    //! it at the current depth; leadsTo says how, should one refuse it.
+    bool steeredTo(const struct stat& status, const std::string& leadsTo);
     bool startAt(const Path& folder);
     bool fail(const std::string& why);
 
     Descriptor folder_;
     Descriptor file_;
-    std::vector<OwnedTarget> ownedTargets_;
+    std::vector<FollowedLink> links_;
     std::vector<Steering> steerings_;
     Path folderPath_;
     std::string name_;

@@ -1092,6 +1092,91 @@ TEST_F(FileReplacerTest, ADotDotAfterAnotherUsersLinkReachesOnlyWhatTheyOwn)
     }
 }
 
+TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
+{
+    // G is a group folder of "users" (gid 100) where nobody, a member, has
+    // linked "work" to their folder M (0770, group users, so that a third
+    // user's link there is followed); H is nobody's own folder, with
+    // "work" leading to their N. A third user (65533) keeps t (0700) in M
+    // and N, root keeps r (0700) there. Once another's link has led the walk,
+    // every folder it enters and the file it ends on must be theirs.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    constexpr gid_t usersGroup = 100;
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* written; // the file then replaced; nullptr when refused
+        const char* refusedAt; // where the path after the link leads, refused
+        uid_t whose;
+    };
+    const Case cases[] = {
+        {"into a third user's folder", "G/work/t/p.xml", nullptr, "M/t", secondUser},
+        {"onto a third user's file in their folder", "G/work/t/keep.xml", nullptr, "M/t", secondUser},
+        {"onto root's file in root's folder", "G/work/r/p.xml", nullptr, "M/r", 0},
+        {"onto a third user's file in the member's folder", "G/work/theirs.xml", nullptr, "M/theirs.xml",
+         secondUser},
+        {"through a third user's link in the member's folder", "G/work/hop/p.xml", nullptr, "Q", secondUser},
+        {"nobody's link in their own folder, into a third user's", "H/work/t/keep.xml", nullptr, "N/t", secondUser},
+        {"nobody's link in their own folder, onto root's", "H/work/r/p.xml", nullptr, "N/r", 0},
+        {"a new file in the member's folder", "G/work/p.xml", "M/p.xml", nullptr, 0},
+        {"the member's file in their folder", "G/work/own/q.xml", "M/own/q.xml", nullptr, 0},
+        {"the member's link from their folder to another of theirs", "G/work/abs/q.xml", "M2/q.xml", nullptr, 0},
+        {"root's own link, into the third user's folder", "G/root/t/keep.xml", "M/t/keep.xml", nullptr, 0},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        make(base, {{"M/t/keep.xml", "third's"},
+                    {"M/r/p.xml", "root's own"},
+                    {"M/theirs.xml", "third's"},
+                    {"M/own/q.xml", "member's"},
+                    {"M2/q.xml", "member's"},
+                    {"N/t/keep.xml", "third's"},
+                    {"N/r/p.xml", "root's own"},
+                    {"Q", "<dir>"},
+                    {"G/root", "-> @/M"},
+                    {"H", "<dir>"}});
+        for (const char* folder : {"M/t", "M/r", "N/t", "N/r"})
+            ASSERT_EQ(::chmod((base / folder).c_str(), 0700), 0);
+        for (const char* file : {"M/t/keep.xml", "M/r/p.xml", "N/t/keep.xml", "N/r/p.xml"})
+            ASSERT_EQ(::chmod((base / file).c_str(), 0600), 0);
+        for (const char* theirs : {"M", "M/own", "M/own/q.xml", "M2", "M2/q.xml", "N", "H"})
+            ASSERT_EQ(::chown((base / theirs).c_str(), otherUser, otherGroup), 0);
+        for (const char* third : {"M/t", "M/t/keep.xml", "M/theirs.xml", "N/t", "N/t/keep.xml", "Q"})
+            ASSERT_EQ(::chown((base / third).c_str(), secondUser, secondGroup), 0);
+        ASSERT_EQ(::chmod((base / "M").c_str(), 0770), 0);
+        ASSERT_EQ(::chown((base / "M").c_str(), otherUser, usersGroup), 0);
+        ASSERT_EQ(::chown((base / "G").c_str(), 0, usersGroup), 0);
+        ASSERT_EQ(::chmod((base / "G").c_str(), 02770), 0);
+        ASSERT_EQ(linkAs(otherUser, usersGroup, base / "M", base / "G/work"), "");
+        ASSERT_EQ(linkAs(otherUser, otherGroup, base / "N", base / "H/work"), "");
+        ASSERT_EQ(linkAs(otherUser, otherGroup, base / "M2", base / "M/abs"), "");
+        ASSERT_EQ(linkAs(secondUser, usersGroup, base / "Q", base / "M/hop"), ""); // a member too
+        const Tree before = tree(base);
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace((base / c.path).string(), writes("new"), stamp);
+        EXPECT_EQ(outcome.written, c.written != nullptr) << c.name << ": " << outcome.failure;
+        Tree after = before;
+        if (c.written) {
+            after[c.written] = "new";
+            if (before.count(c.written))
+                after[std::string(c.written) + "." + stamp] = before.at(c.written);
+        }
+        EXPECT_EQ(tree(base), after) << c.name;
+        if (!c.written) {
+            const std::string via = std::string(c.path).substr(0, 6);
+            EXPECT_EQ(outcome.failure, "the symbolic link \"" + (base / via).string() +
+                                           "\" is not followed: it belongs to nobody and the path after it leads to \"" +
+                                           (base / c.refusedAt).string() + "\", which belongs to " + userName(c.whose) +
+                                           "; another user's links are followed only to what they own; nothing was "
+                                           "written")
+                << c.name;
+        }
+    }
+}
+
 TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
 {
     // Nobody saves (in a child process) through root's links to nobody's own
@@ -1161,8 +1246,11 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         {"another's file the user may not write", 0777, 0, 0, 0644, {{"a.xml", "old"}},
          "the file may not be written: Permission denied; the previous file is kept unchanged"},
         {"another's file in an open folder", 0777, 0, 0, 0666, {{"a.xml", "new"}, {backup, "old"}}, givenAway},
-        {"another's file in the user's own sticky folder", 01777, otherUser, 0, 0666,
-         {{"a.xml", "new"}, {backup, "old"}}, givenAway},
+        {"another's file in the user's own sticky folder", 01777, otherUser, 0, 0666, {{"a.xml", "old"}},
+         "the file belongs to root, in a folder everyone may write (sticky), where only your own files and those of "
+         "its owner nobody are written; the previous file is kept unchanged"},
+        {"another's file in the user's own open folder", 0777, otherUser, 0, 0666, {{"a.xml", "new"}, {backup, "old"}},
+         givenAway},
         {"the user's own file in a sticky folder", 01777, 0, otherUser, 0644, {{"a.xml", "new"}, {backup, "old"}},
          ""},
     };
@@ -1193,6 +1281,64 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
             EXPECT_EQ(said, c.said) << c.name;
         else
             EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+    }
+}
+
+TEST_F(FileReplacerTest, AFileAnotherPutInAFolderEveryoneMayWriteIsNotWritten)
+{
+    // Anyone may make a name in /tmp ahead of a save: in a sticky folder
+    // everyone may write, root writes only its own files and those of the
+    // folder's owner, as the kernel's fs.protected_regular opens them. Every
+    // other file that is there keeps its owner and permissions.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    constexpr gid_t usersGroup = 100;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        const char* refused; // the failure's start; nullptr when written
+    };
+    const Case cases[] = {
+        {"nobody's file in root's 1777 folder", 01777, 0, 0, otherUser, otherGroup,
+         "the file belongs to nobody, in a folder everyone may write (sticky), where only your own files and those of "
+         "its owner root are written; the previous file is kept unchanged"},
+        {"a third user's file in nobody's 1777 folder", 01777, otherUser, otherGroup, secondUser, secondGroup,
+         "the file belongs to user 65533, in a folder everyone may write (sticky), where only your own files and "
+         "those of its owner nobody are written; the previous file is kept unchanged"},
+        {"root's own file in root's 1777 folder", 01777, 0, 0, 0, 0, nullptr},
+        {"the folder owner's file in their 1777 folder", 01777, otherUser, otherGroup, otherUser, otherGroup, nullptr},
+        {"a colleague's file in a 2770 group folder", 02770, 0, usersGroup, otherUser, usersGroup, nullptr},
+        {"a colleague's file in a 1770 group folder", 01770, 0, usersGroup, otherUser, usersGroup, nullptr},
+        {"nobody's file in a 0777 folder", 0777, 0, 0, otherUser, otherGroup, nullptr},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "p.xml";
+        make(folder, {{"p.xml", "theirs"}});
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace(file.string(), writes("root's"), stamp);
+        EXPECT_EQ(outcome.written, c.refused == nullptr) << c.name << ": " << outcome.failure;
+        const Tree after = c.refused ? Tree{{"p.xml", "theirs"}}
+                                     : Tree{{"p.xml", "root's"}, {"p.xml." + stamp, "theirs"}};
+        EXPECT_EQ(tree(folder), after) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_uid, c.fileOwner) << c.name;
+        EXPECT_EQ(status.st_gid, c.fileGroup) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, 0666u) << c.name;
+        if (c.refused) {
+            EXPECT_EQ(outcome.failure, replaced(c.refused, "user 65533", userName(secondUser))) << c.name;
+        }
     }
 }
 
@@ -1703,35 +1849,95 @@ TEST_F(FileReplacerTest, ANewFileWhereNeitherTheFlagNorLinksAreTakenIsRenamedOnl
 {
     // A file system that takes neither RENAME_NOREPLACE nor hard links (some
     // network shares): a new file takes its free name by a plain rename in a
-    // folder no one else may write, and is refused, with nothing left, in one
-    // others may write, where another could take the name in between.
+    // folder of the user's (or root's) that no one else may write, and is
+    // refused, with nothing left, in one others may write or that another
+    // user owns, where another could take the name in between. Even there,
+    // the name must still be free right before the rename: what another
+    // program of the user's made under it meanwhile stays, and the save fails
+    // saying so.
+    enum class Taken { No, FileWhileSyncing, FileBeforeRename, LinkBeforeRename };
     struct Case {
+        const char* name;
         mode_t folderMode;
+        bool othersFolder; // owned by another user (nobody), not by this one
+        Taken taken;
         bool written;
     };
-    const Case cases[] = {{0755, true}, {0700, true}, {0775, false}, {0777, false}, {01777, false}};
+    const Case cases[] = {
+        {"mine, 0755", 0755, false, Taken::No, true},
+        {"mine, 0700", 0700, false, Taken::No, true},
+        {"mine, 0775", 0775, false, Taken::No, false},
+        {"mine, 0777", 0777, false, Taken::No, false},
+        {"mine, 01777", 01777, false, Taken::No, false},
+        {"mine, 0755, a file made while syncing", 0755, false, Taken::FileWhileSyncing, false},
+        {"mine, 0755, a file made right before the rename", 0755, false, Taken::FileBeforeRename, false},
+        {"mine, 0700, a link made right before the rename", 0700, false, Taken::LinkBeforeRename, false},
+        {"nobody's, 0755", 0755, true, Taken::No, false},
+        {"nobody's, 0700", 0700, true, Taken::No, false},
+    };
+    const std::string whyNot = whyNoOtherUser();
+    const std::string mine = userName(::geteuid());
     int number = 0;
     for (const Case& c : cases) {
+        if (c.othersFolder && !whyNot.empty())
+            continue; // only root gives a folder away
         const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "new.xml";
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        if (c.othersFolder)
+            ASSERT_EQ(::chown(folder.c_str(), otherUser, otherGroup), 0);
+        const std::string when = std::string("folder ") + c.name;
+        bool made = false;
+        const auto take = [&](Taken step) {
+            if (step != c.taken || made)
+                return;
+            made = true;
+            if (step == Taken::LinkBeforeRename)
+                fs::create_symlink("elsewhere.xml", file);
+            else
+                std::ofstream(file, std::ios::binary) << "another program's";
+        };
+        FileReplacer::Operations operations;
+        operations.sync = [&](int descriptor, const Path& path, error_code& error) {
+            if (path.string() != folder.string())
+                take(Taken::FileWhileSyncing);
+            FileReplacer::systemSync(descriptor, path, error);
+        };
+        operations.renameNoReplace = [&](const Place& from, const Place& to, error_code& error) {
+            take(Taken::FileBeforeRename);
+            take(Taken::LinkBeforeRename);
+            FileReplacer::systemRenameNoReplace(from, to, error);
+        };
         noReplaceRefusal = EINVAL;
         linkRefusal = EPERM;
         FileReplacer::Outcome outcome;
         {
             const Umask umask(022);
-            outcome = FileReplacer().replace((folder / "new.xml").string(), writes("new"), stamp);
+            outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
         }
         noReplaceRefusal = 0;
         linkRefusal = 0;
-        char when[32];
-        std::snprintf(when, sizeof when, "folder mode %04o", static_cast<unsigned>(c.folderMode));
+        EXPECT_EQ(made, c.taken != Taken::No) << when;
         EXPECT_EQ(outcome.written, c.written) << when << ": " << outcome.failure;
-        const Tree expected = c.written ? Tree{{"new.xml", "new"}} : Tree{};
+        Tree expected;
+        if (c.written)
+            expected = {{"new.xml", "new"}};
+        else if (c.taken == Taken::LinkBeforeRename)
+            expected = {{"new.xml", linkMark + "elsewhere.xml"}};
+        else if (c.taken != Taken::No)
+            expected = {{"new.xml", "another program's"}};
         EXPECT_EQ(tree(folder), expected) << when;
-        if (!c.written) {
+        if (c.taken != Taken::No) {
+            const std::string what = c.taken == Taken::LinkBeforeRename ? "a symbolic link" : "a file";
+            EXPECT_EQ(outcome.failure, "its name was taken meanwhile by " + what + " that belongs to " + mine +
+                                           ", which is not replaced; nothing was written")
+                << when;
+        } else if (!c.written) {
             EXPECT_NE(outcome.failure.find(std::strerror(EPERM)), std::string::npos) << when << ": " << outcome.failure;
         }
     }
+    if (!whyNot.empty())
+        GTEST_SKIP() << "the folders of another user's not tried: " << whyNot;
 }
 
 TEST_F(FileReplacerTest, ChainsOfLinksAsLongAsTheSystemFollowsLeadToTheFileAndStay)

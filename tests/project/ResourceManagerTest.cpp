@@ -863,7 +863,8 @@ TEST_F(ResourceManagerTest, AProjectsNameIsHeldToTheLinkRulesAtEverySave)
     // both to root's V/sub. The system reads W/work/../p.xml as root's 0600
     // V/p.xml: saving by that name, whether given at 別名で保存 or the name
     // the project was opened by (prompt or command line), must meet the
-    // link, and refuse it, as the writer does for any other file.
+    // link, and refuse it, as the writer does for any other file; also after
+    // a 別名で保存 that was refused, which leaves the name the project had.
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
@@ -875,6 +876,8 @@ TEST_F(ResourceManagerTest, AProjectsNameIsHeldToTheLinkRulesAtEverySave)
     const fs::path secret = writeFile("V/p.xml", "root's own");
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
     fs::create_directory_symlink(base / "V/sub", base / "W/mine");
+    const fs::path readOnly = writeFile("ro.xml", "read-only");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
     std::string planted;
     ASSERT_TRUE(runAsOtherUser(
         [&] {
@@ -891,11 +894,13 @@ TEST_F(ResourceManagerTest, AProjectsNameIsHeldToTheLinkRulesAtEverySave)
         How how;
         const char* given; // in the test folder
         bool saved;
+        const char* refusedFirst = nullptr; // a 別名で保存 refused after opening
     };
     const Case cases[] = {
         {"別名で保存", How::SaveAs, "W/work/../p.xml", false},
         {"読込, then 保存", How::OpenThenSave, "W/work/../p.xml", false},
         {"named on the command line, then 保存", How::CommandLineThenSave, "W/work/../p.xml", false},
+        {"読込, 別名で保存 to a read-only file, then 保存", How::OpenThenSave, "W/work/../p.xml", false, "ro.xml"},
         {"root's own link: 読込, then 保存", How::OpenThenSave, "W/mine/../p.xml", true},
     };
     const std::string refused = "RES SAVE FAILED: \"" + secret.string() + "\": the symbolic link \"" +
@@ -921,6 +926,15 @@ TEST_F(ResourceManagerTest, AProjectsNameIsHeldToTheLinkRulesAtEverySave)
             }
             // Opening by that name stays allowed: the file the system means.
             EXPECT_EQ(setting(L"project.path"), wide(secret)) << c.name;
+            if (c.refusedFirst) {
+                answer({(base / c.refusedFirst).string()});
+                lines = logged("RES", [this] { manager_->saveProjectAs(); });
+                ASSERT_EQ(lines.size(), 1u) << c.name;
+                EXPECT_NE(wideToNarrow(lines[0]).find("RES SAVE FAILED: \"" + (base / c.refusedFirst).string() + "\""),
+                          std::string::npos)
+                    << c.name << ": " << wideToNarrow(lines[0]);
+                EXPECT_EQ(setting(L"project.path"), wide(secret)) << c.name;
+            }
             lines = logged("RES", [this] { manager_->saveProject(); });
         }
         ASSERT_EQ(lines.size(), 1u) << c.name;
