@@ -56,9 +56,9 @@ public:
     //! Takes canvas out of the manager and returns its owning pointer; empty
     //! (and nothing changed) for a canvas the manager does not own.
     virtual std::shared_ptr<CanvasNode> removeCanvas(CanvasNode* canvas) = 0;
-    //! A new canvas at the end of the display order, owned by the manager and
-    //! the returned pointer; empty when no canvas can be made. The caller
-    //! gives it a size and refreshes it.
+    //! A new canvas at the end of the display order, in the edit mode of the
+    //! current edit type, owned by the manager and the returned pointer; empty
+    //! when no canvas can be made. The caller gives it a size and refreshes it.
     virtual std::shared_ptr<CanvasNode> createCanvas() = 0;
 };
 

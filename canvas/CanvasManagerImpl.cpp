@@ -154,6 +154,8 @@ std::shared_ptr<CanvasNode> CanvasManagerImpl::createCanvas()
     canvas->unlink(); // a canvas sits in one display order only
     canvases_.push_back(*canvas);
     owned_[canvas.get()] = canvas;
+    // Whoever made it (a command, a project file), it shows what the tools edit.
+    canvas->setEditMode(editTypeNumber(editTypeName_));
     return canvas;
 }
 

@@ -90,7 +90,8 @@ public:
     virtual ControlPointNode* getControlPointNode() = 0;
     //! The canvas's table of named hooks (its own and its children's).
     virtual NamedAccess& getNamedAccess() = 0;
-    //! Re-morphs and rebuilds everything derived from the points and geometry.
+    //! Re-morphs and rebuilds everything derived from the points and geometry,
+    //! the point list of the information board too.
     virtual void refresh() = 0;
     //! Loads an image as the source or target; a failed load changes nothing
     //! unless the request keeps missing images.

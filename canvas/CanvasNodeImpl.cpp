@@ -360,6 +360,7 @@ void CanvasNodeImpl::refresh()
     rebuildDecorations();
     rebuildTriangleSelectors();
     applyEditMode();
+    pushAllInfo();
 }
 
 void CanvasNodeImpl::loadImage(ImageRequest request)
@@ -741,7 +742,6 @@ void CanvasNodeImpl::duplicate()
     copy->copyFrom(this);
     copy->refresh();
     manager.relayout(this);
-    manager.setEditType(manager.editTypeName());
 }
 
 void CanvasNodeImpl::removeSelf()

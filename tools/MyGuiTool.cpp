@@ -464,9 +464,6 @@ void MyGuiTool::addCanvas()
     canvas->setPixelSize(size);
     canvas->refresh();
     canvases.relayout(nullptr);
-    // The new canvas takes the current edit mode.
-    const std::wstring editType = canvases.editTypeName();
-    canvases.setEditType(editType);
 }
 
 void MyGuiTool::rotateCanvases()

@@ -135,6 +135,13 @@ TEST_F(CanvasManagerTest, EditTypesSetEveryCanvasAndThePickMask)
     }
     // Numbers without a name of their own (6) pick canvases only.
     EXPECT_EQ(editTypePickMask(6), 1);
+
+    // A canvas made later takes the type chosen; the others and the mask stay.
+    manager_->setEditType(L"dest");
+    a->editType = -1;
+    EXPECT_EQ(create()->editType, 3);
+    EXPECT_EQ(a->editType, -1);
+    EXPECT_EQ(CollidableRegistry::instance().toolMask, 9);
 }
 
 TEST_F(CanvasManagerTest, EmptyLayoutSpansTheUnitSquare)

@@ -1,8 +1,12 @@
 #include "project/FlashySerializer.h"
 
 #include "app/TextConversion.h"
+#include "canvas/ControlPointNodeImpl.h"
+#include "canvas/InformatinBoard.h"
 #include "markers/GridMarkerNode.h"
+#include "markers/GridMarkerNodeImpl.h"
 #include "markers/PointMarkerNode.h"
+#include "markers/PointMarkerNodeImpl.h"
 #include "project/ProjectArchive.h"
 #include "project/ProjectInfo.h"
 #include "project/ProjectScene.h"
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -424,6 +429,45 @@ TEST_F(FlashySerializerTest, OpeningKeepsTheSymbolsAndImagesLoadedBefore)
     ASSERT_TRUE(serializer_.loadProject(wide(dir_ / "p.xml")));
     EXPECT_EQ(SymbolRegistry::instance().names(), (std::vector<std::wstring>{L"before", L"in-file"}));
     EXPECT_EQ(ImageSourceManager::instance().imageNames(), (std::vector<std::wstring>{L"before.png", L"in-file.png"}));
+}
+
+TEST_F(FlashySerializerTest, AProjectOpenedWhileAnEditTypeIsChosenShowsWhatThatTypeEdits)
+{
+    CanvasNodeImpl* made = addCanvas(40, 30);
+    made->getControlPointNode()->addControlPoint(Vec(-0.1f, 0.1f), Vec(-0.05f, 0.1f), L"a");
+    made->getControlPointNode()->addControlPoint(Vec(0.2f, -0.1f), Vec(0.2f, -0.15f), L"b");
+    made->getPointMarkerNode()->addMarker(Vec(0.1f, 0.05f));
+    made->getGridMarkerNode()->setLines({Line(-0.4f, 0.f, 0.4f, 0.f)});
+    made->refresh();
+    const fs::path file = dir_ / "modes.xml";
+    ASSERT_TRUE(serializer_.saveProject(wide(file)));
+
+    struct Case {
+        const wchar_t* editType;
+        irr::u32 controlParts; // origins 1, destinations 2, edges 4
+        bool pointMarkers;
+        bool gridMarker;
+        std::size_t listRows; // the point list beside the canvas
+    };
+    const Case cases[] = {
+        {L"origin", 5, false, false, 2}, {L"dest", 6, false, false, 2},  {L"pmarker", 0, true, false, 1},
+        {L"gmarker", 0, false, true, 0}, {L"default", 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.editType, c.editType + std::wcslen(c.editType)));
+        emptyRegistries();
+        CanvasManager::instance().setEditType(c.editType);
+        ASSERT_TRUE(serializer_.loadProject(wide(file)));
+        auto* canvas = dynamic_cast<CanvasNodeImpl*>(CanvasManager::instance().canvasAt(0));
+        ASSERT_TRUE(canvas);
+        auto& points = dynamic_cast<ControlPointNodeImpl&>(*canvas->getControlPointNode());
+        EXPECT_EQ(points.controls().visibleParts, c.controlParts);
+        for (const auto& label : points.symbols().elements_)
+            EXPECT_EQ(label->isVisible(), c.controlParts != 0);
+        EXPECT_EQ(dynamic_cast<PointMarkerNodeImpl&>(*canvas->getPointMarkerNode()).isActive(), c.pointMarkers);
+        EXPECT_EQ(dynamic_cast<GridMarkerNodeImpl&>(*canvas->getGridMarkerNode()).isActive(), c.gridMarker);
+        EXPECT_EQ(canvas->informationBoard().list_.size(), c.listRows);
+    }
 }
 
 TEST_F(FlashySerializerTest, AFailureWhileApplyingLeavesTheSceneAsItWas)
