@@ -105,20 +105,23 @@ void onProgress(j_common_ptr info)
     }
 }
 
-// Whether libjpeg stopped at a kind of JPEG it does not decode: 12-bit
-// samples, a lossless or hierarchical frame (DHP and EXP markers come only in
-// hierarchical files), a height left to a DNL marker (given as 0).
+// Whether libjpeg stopped at a kind of JPEG it does not decode, told by the
+// file's own frame: 12-bit samples, a lossless or hierarchical first frame
+// (DHP and EXP markers, met before it, come only in hierarchical files), a
+// height left to a DNL marker (given as 0). Such a marker after the frame is
+// damage. libjpeg sets the components once it has read a frame header.
 bool unreadKind(const jpeg_decompress_struct& info, const jpeg_error_mgr& errors)
 {
     constexpr int kDhp = 0xDE, kExp = 0xDF, kReservedSof = 0xC8;
     const int parameter = errors.msg_parm.i[0];
+    const bool beforeFrame = info.num_components == 0;
     switch (errors.msg_code) {
     case JERR_BAD_PRECISION:
         return parameter == 12;
     case JERR_SOF_UNSUPPORTED:
-        return parameter != kReservedSof;
+        return beforeFrame && parameter != kReservedSof;
     case JERR_UNKNOWN_MARKER:
-        return parameter == kDhp || parameter == kExp;
+        return beforeFrame && (parameter == kDhp || parameter == kExp);
     case JERR_EMPTY_IMAGE:
         return info.image_height == 0 && info.image_width > 0 && info.num_components > 0;
     default:
