@@ -21,8 +21,8 @@ enum class Layout {
 };
 
 //! The work a decode asks for, read from the file before any pixel is
-//! decoded, in units of about one sample visited once (some 0.4 ns of one
-//! core of the machine the README's figures were measured on): pixelByteWork
+//! decoded, in units of about one sample visited once (0.3 to 0.6 ns of one
+//! core of a quiet machine): pixelByteWork
 //! for each byte of pixels (stored, then made a texture), and what the format
 //! adds: pngByteWork for each byte of pixels a PNG inflates and unfilters; a
 //! JPEG's scans, each walking every block of its components with data or

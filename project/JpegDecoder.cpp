@@ -163,7 +163,8 @@ std::uint64_t scanWork(const jpeg_decompress_struct& info, const std::uint8_t* d
         at += 2;
         if (marker == kEoi)
             break;
-        // Markers without a segment: TEM, restarts, a start of image.
+        // Markers without a segment (TEM, restarts, a start of image) and a
+        // stuffed zero.
         if (marker <= 0x01 || (marker >= 0xD0 && marker <= 0xD8))
             continue;
         if (at + 2 > size)
