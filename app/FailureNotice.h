@@ -5,10 +5,11 @@
 #include <string>
 
 //! Where failed file actions reach the window. Every line that says a file
-//! action failed is written with VELMO_LOG_FAILURE (app/LogChannel.h), which
-//! passes the line to logged_ once written; the main window connects it to
-//! bring the log pane up to the line. Main thread only; the one instance
-//! lives for the process.
+//! action failed is written with VELMO_LOG_FAILURE (app/LogChannel.h), and
+//! one that says the window is about to wait with VELMO_LOG_NOTICE; both pass
+//! the line to logged_ once written; the main window connects it to bring the
+//! log pane up to the line. Main thread only; the one instance lives for the
+//! process.
 class FailureNotice {
 public:
     static FailureNotice& instance();

@@ -16,8 +16,9 @@ public:
     //! Writes one line if the channel is enabled; consumes a sequence number only then.
     void write(const std::string& message) const;
     void write(const std::wstring& message) const;
-    //! As write, for a line that says a file action failed: once written, the
-    //! line goes to FailureNotice, so that the window shows it.
+    //! As write, for a line that says a file action failed (or that the
+    //! window is about to wait): once written, the line goes to
+    //! FailureNotice, so that the window shows it.
     void writeFailure(const std::string& message) const;
 
 private:
@@ -38,6 +39,10 @@ std::string formatLogLine(unsigned sequence, const std::string& channel, const s
 //! VELMO_LOG for a line that says a file action failed: the window brings
 //! the log pane up to it (see FailureNotice).
 #define VELMO_LOG_FAILURE(channelName, streamed) VELMO_LOG_THROUGH_(channelName, streamed, writeFailure)
+
+//! VELMO_LOG for a line that says the window is about to wait (a long
+//! decode): the window brings the log pane up to it as to a failure's.
+#define VELMO_LOG_NOTICE(channelName, streamed) VELMO_LOG_THROUGH_(channelName, streamed, writeFailure)
 
 #define VELMO_LOG_THROUGH_(channelName, streamed, writer)                   \
     do {                                                                    \

@@ -33,7 +33,7 @@ std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, co
 }
 
 bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
-                std::string& why)
+                std::string& why, std::uint64_t formatWork)
 {
     why = checkSize(width, height, layout, limits);
     if (!why.empty())
@@ -43,8 +43,10 @@ bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout la
     image.layout = layout;
     image.pixels.clear();
     image.pixels.shrink_to_fit();
-    if (limits.started)
-        limits.started(image.width, image.height, layout);
+    if (limits.started) {
+        const std::uint64_t pixelBytes = std::uint64_t(image.width) * image.height * bytesPerPixel(layout);
+        limits.started({image.width, image.height, layout, pixelBytes * pixelByteWork + formatWork});
+    }
     return true;
 }
 

@@ -20,13 +20,31 @@ enum class Layout {
     Bgra, //!< B, G, R, A: the engine's A8R8G8B8 (little-endian u32 ARGB)
 };
 
+//! The work a decode asks for, read from the file before any pixel is
+//! decoded, in units of about one sample visited once (0.3 to 0.6 ns of one
+//! core of a quiet machine): pixelByteWork
+//! for each byte of pixels (stored, then made a texture), and what the format
+//! adds: pngByteWork for each byte of pixels a PNG inflates and unfilters; a
+//! JPEG's scans, each walking every block of its components with data or
+//! without (a unit a sample), and its coded bytes (decodeJpeg).
+constexpr std::uint64_t pixelByteWork = 4;
+constexpr std::uint64_t pngByteWork = 4;
+
+//! What a decode is about to make, and the work it asks for.
+struct DecodeStart {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Layout layout = Layout::Rgb;
+    std::uint64_t work = 0;
+};
+
 //! Bounds on every decoded image, checked before pixels are allocated.
 struct Limits {
     std::uint32_t maxSide = 32768;            //!< pixels on either side
     std::uint64_t maxPixelBytes = 1ull << 30; //!< bytes of decoded pixels
     //! Called once the size is known and accepted, before any pixel is
     //! decoded (a caller can say that a long decode begins). May be empty.
-    std::function<void(std::uint32_t width, std::uint32_t height, Layout layout)> started;
+    std::function<void(const DecodeStart& start)> started;
 };
 
 enum class Format { Unknown, Png, Jpeg, Bmp };
@@ -49,9 +67,10 @@ struct Image {
 std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, const Limits& limits);
 
 //! Sets image to width x height pixels of layout, none of them stored yet, if
-//! the limits allow; else false with why.
+//! the limits allow, and tells limits.started, the work being the pixels'
+//! and formatWork; else false with why.
 bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout layout, const Limits& limits,
-                std::string& why);
+                std::string& why, std::uint64_t formatWork = 0);
 
 //! Row y (below its height) of an image begun by startImage, its storage
 //! grown to hold rows 0..y (rows new to it are zero). Storage follows the rows

@@ -23,8 +23,9 @@ public:
     //! removeUnused() and setProjectRoot(), changed or not; never after a
     //! failed load or one that found an existing record.
     Signal<void(const ImageSourceManager*)> changed_;
-    //! Fired once a decode that can hold the window for seconds was
-    //! announced on "RES" ("DECODING: ..."), before it starts.
+    //! Fired once a decode that can hold the window for seconds (by the work
+    //! its file asks for) was announced on "RES" ("DECODING: ...", a line
+    //! FailureNotice takes too), before it starts: the window draws the line.
     Signal<void()> longDecode_;
 
     //! Drops every record that only the registry holds, and its texture from

@@ -73,21 +73,21 @@ bool readFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::strin
     return true;
 }
 
-// A decode is announced when its pixels take at least this many bytes and
-// that many times the file's size: it can hold the window for seconds.
-constexpr std::uint64_t longDecodeBytes = 64u << 20;
-constexpr std::uint64_t longDecodeRatio = 64;
+// A decode is announced when the work its file asks for reaches this (see
+// images::DecodeStart): about 1 s of one core on a quiet machine, several on
+// a busy one. A 24-megapixel photo asks for a third of it.
+constexpr std::uint64_t longDecodeWork = 1ull << 31;
 
-//! Whether the decode is long, announced on "RES" when it is.
-bool announceLongDecode(const fs::path& path, std::uint64_t fileBytes, std::uint32_t width, std::uint32_t height,
-                        images::Layout layout)
+//! Whether the decode is long, announced on "RES" when it is: the log pane
+//! comes up to the line.
+bool announceLongDecode(const fs::path& path, std::uint64_t fileBytes, const images::DecodeStart& start)
 {
-    const std::uint64_t pixelBytes = std::uint64_t(width) * height * images::bytesPerPixel(layout);
-    if (pixelBytes < longDecodeBytes || pixelBytes < longDecodeRatio * fileBytes)
+    if (start.work < longDecodeWork)
         return false;
-    VELMO_LOG("RES", "DECODING: \"" << path.string() << "\": " << width << " x " << height << " pixels ("
-                                     << (pixelBytes >> 20) << " MiB) from a file of " << fileBytes
-                                     << " bytes; this takes a while");
+    const std::uint64_t pixelBytes = std::uint64_t(start.width) * start.height * images::bytesPerPixel(start.layout);
+    VELMO_LOG_NOTICE("RES", "DECODING: \"" << path.string() << "\": " << start.width << " x " << start.height
+                                             << " pixels (" << (pixelBytes >> 20) << " MiB) from a file of "
+                                             << fileBytes << " bytes; this takes a while");
     return true;
 }
 
@@ -150,8 +150,8 @@ irr::video::ITexture* ImageSourceManagerImpl::textureOf(const fs::path& path, st
     if (!readFile(path, bytes, why))
         return nullptr;
     images::Limits limits;
-    limits.started = [this, &path, &bytes](std::uint32_t width, std::uint32_t height, images::Layout layout) {
-        if (announceLongDecode(path, bytes.size(), width, height, layout))
+    limits.started = [this, &path, &bytes](const images::DecodeStart& start) {
+        if (announceLongDecode(path, bytes.size(), start))
             longDecode_();
     };
     if (!images::decodeImage(bytes.data(), bytes.size(), image, why, limits))

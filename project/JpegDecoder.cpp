@@ -13,6 +13,7 @@
 #include "project/ImageDecoder.h"
 
 #include <cstdio>
+#include <cstring>
 #include <csetjmp>
 #include <vector>
 
@@ -105,20 +106,101 @@ void onProgress(j_common_ptr info)
     }
 }
 
-// Whether libjpeg stopped at a kind of JPEG it does not decode: 12-bit
-// samples, a lossless or hierarchical frame (DHP and EXP markers come only in
-// hierarchical files), a height left to a DNL marker (given as 0).
+// Where the entropy-coded data from at ends: at the next marker that is not a
+// stuffed zero, a fill byte or a restart marker (or the end of the data).
+std::size_t codedDataEnd(const std::uint8_t* data, std::size_t size, std::size_t at)
+{
+    while (at < size) {
+        const void* found = std::memchr(data + at, 0xFF, size - at);
+        if (!found)
+            return size;
+        at = std::size_t(static_cast<const std::uint8_t*>(found) - data);
+        if (at + 1 >= size)
+            return size;
+        const std::uint8_t next = data[at + 1];
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7))
+            return at;
+        ++at;
+    }
+    return size;
+}
+
+// The samples of the frame's components a scan header names (its bytes after
+// the length field).
+std::uint64_t scanSamples(const jpeg_decompress_struct& info, const std::uint8_t* header, std::size_t length)
+{
+    std::uint64_t samples = 0;
+    const std::size_t named = length > 0 ? header[0] : 0;
+    for (std::size_t i = 0; i < named && 1 + 2 * i < length; ++i)
+        for (int c = 0; c < info.num_components; ++c)
+            if (info.comp_info[c].component_id == header[1 + 2 * i]) {
+                const jpeg_component_info& component = info.comp_info[c];
+                samples += std::uint64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2;
+                break;
+            }
+    return samples;
+}
+
+// The work a JPEG's data asks for beyond its pixels (see DecodeStart), read
+// from its markers after libjpeg has read the frame, decoding nothing: each
+// scan walks every block of the components it names, with data or without (a
+// unit a sample, for the scans libjpeg will read), and each byte of coded data
+// costs some 32 units Huffman-coded, 256 arithmetic-coded (libjpeg-turbo).
+std::uint64_t scanWork(const jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::uint8_t kSos = 0xDA, kEoi = 0xD9;
+    const std::uint64_t byteWork = info.arith_code ? 256 : 32;
+    std::uint64_t work = 0;
+    int scans = 0;
+    std::size_t at = 2;
+    while (at + 1 < size && scans < kMaxScans) {
+        // Bytes that are no marker, and fill bytes before one.
+        if (data[at] != 0xFF || data[at + 1] == 0xFF) {
+            ++at;
+            continue;
+        }
+        const std::uint8_t marker = data[at + 1];
+        at += 2;
+        if (marker == kEoi)
+            break;
+        // Markers without a segment (TEM, restarts, a start of image) and a
+        // stuffed zero.
+        if (marker <= 0x01 || (marker >= 0xD0 && marker <= 0xD8))
+            continue;
+        if (at + 2 > size)
+            break;
+        const std::size_t length = std::size_t(data[at]) << 8 | data[at + 1];
+        if (length < 2 || length > size - at)
+            break;
+        at += length;
+        if (marker != kSos)
+            continue;
+        ++scans;
+        work += scanSamples(info, data + at - length + 2, length - 2);
+        const std::size_t end = codedDataEnd(data, size, at);
+        work += byteWork * (end - at);
+        at = end;
+    }
+    return work;
+}
+
+// Whether libjpeg stopped at a kind of JPEG it does not decode, told by the
+// file's own frame: 12-bit samples, a lossless or hierarchical first frame
+// (DHP and EXP markers, met before it, come only in hierarchical files), a
+// height left to a DNL marker (given as 0). Such a marker after the frame is
+// damage. libjpeg sets the components once it has read a frame header.
 bool unreadKind(const jpeg_decompress_struct& info, const jpeg_error_mgr& errors)
 {
     constexpr int kDhp = 0xDE, kExp = 0xDF, kReservedSof = 0xC8;
     const int parameter = errors.msg_parm.i[0];
+    const bool beforeFrame = info.num_components == 0;
     switch (errors.msg_code) {
     case JERR_BAD_PRECISION:
         return parameter == 12;
     case JERR_SOF_UNSUPPORTED:
-        return parameter != kReservedSof;
+        return beforeFrame && parameter != kReservedSof;
     case JERR_UNKNOWN_MARKER:
-        return parameter == kDhp || parameter == kExp;
+        return beforeFrame && (parameter == kDhp || parameter == kExp);
     case JERR_EMPTY_IMAGE:
         return info.image_height == 0 && info.image_width > 0 && info.num_components > 0;
     default:
@@ -156,7 +238,8 @@ bool run(JpegJob& job, jpeg_decompress_struct& info, const std::uint8_t* data, s
     const bool inverted = info.saw_Adobe_marker;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     info.do_fancy_upsampling = FALSE;
-    if (!startImage(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why))
+    if (!startImage(*job.image, info.image_width, info.image_height, Layout::Rgb, *job.limits, *job.why,
+                    scanWork(info, data, size)))
         return false;
     jpeg_start_decompress(&info);
     if (info.output_width != job.image->width || info.output_height != job.image->height ||

@@ -1,5 +1,7 @@
 /* Preloaded into Velmo (LD_PRELOAD), holds one kind of call that gives a
-   file a name, so that a test can make another user act at a known point.
+   file a name, so that a test can make another user act at a known point;
+   or libjpeg's jpeg_start_decompress (its name "", VELMO_HOLD_AT "before"),
+   so that a test sees the window while a decode has begun.
    With VELMO_HOLD_DIR set (a folder holding a FIFO "go"), a call whose name
    (linkat, renameat or renameat2) matches the pattern VELMO_HOLD_CALL
    (fnmatch: "renameat*" is both renames) and whose new name's last part matches
@@ -169,4 +171,14 @@ int renameat2(int oldFolder, const char* oldName, int newFolder, const char* new
     if (!holding("renameat2", newName))
         return real(oldFolder, oldName, newFolder, newName, flags);
     return after("renameat2", newName, failing() ? -1 : real(oldFolder, oldName, newFolder, newName, flags));
+}
+
+/* libjpeg's decode after the header is read: held before it, as a call of no name. */
+int jpeg_start_decompress(void* info)
+{
+    static int (*real)(void*);
+    if (!real)
+        real = (int (*)(void*))dlsym(RTLD_NEXT, "jpeg_start_decompress");
+    holding("jpeg_start_decompress", "");
+    return real(info);
 }

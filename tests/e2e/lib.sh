@@ -546,7 +546,8 @@ as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 
 # hold_saves <call> <name pattern> [before|after|both] [errno name]: the Velmo
 # started next preloads the hold shim (HoldShim.c): a call of <call> (linkat,
-# renameat, renameat2; a pattern: "renameat*" is both) whose new name matches
+# renameat, renameat2; a pattern: "renameat*" is both; jpeg_start_decompress,
+# before, with the pattern '*', holds each JPEG decode) whose new name matches
 # the pattern (fnmatch) is held
 # there (default both before and after it) with a line in $out/hold/notice,
 # until release; with an errno name the call is not made but fails with it

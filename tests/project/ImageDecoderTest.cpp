@@ -727,9 +727,9 @@ TEST_F(ImageDecoderTest, JpegsOfManyScansInsideThePixelBoundDecodeAsTheirSingleS
 namespace {
 
 // Offset of the first marker ff code at or after 2, or 0.
-std::size_t findMarker(const Bytes& jpeg, std::uint8_t code)
+std::size_t findMarker(const Bytes& jpeg, std::uint8_t code, std::size_t from = 2)
 {
-    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
+    for (std::size_t i = from; i + 1 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == code)
             return i;
     return 0;
@@ -812,6 +812,15 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     const Bytes restarted = testjpegs::writeJpeg({}, restarts);
     const Bytes greyCoded = testjpegs::writeJpeg({}, grey);
     const std::size_t firstScan = testjpegs::scansOf(progressive).at(0).data;
+    // Huffman-coded progressive: a table (DHT) before each scan after the first.
+    testjpegs::Coding huffmanLayered;
+    huffmanLayered.arithmetic = false;
+    huffmanLayered.progressive = true;
+    const Bytes huffmanProgressive = testjpegs::writeJpeg({}, huffmanLayered);
+    const std::size_t laterTable =
+        findMarker(huffmanProgressive, 0xC4, testjpegs::scansOf(huffmanProgressive).at(0).data);
+    const std::size_t firstTable = findMarker(jpeg, 0xC4);
+    ASSERT_TRUE(laterTable && firstTable > sof);
     testjpegs::Coding huffmanRestarts, refinedDc, manyScans;
     huffmanRestarts.arithmetic = false;
     huffmanRestarts.restartRows = 1;
@@ -871,6 +880,14 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
          "it is a kind of JPEG Velmo does not read (Unsupported marker type 0xde)"},
         {"JPEG whose height is left to a DNL marker", with(jpeg, sof + 5, {0, 0}),
          "it is a kind of JPEG Velmo does not read (Empty JPEG image (DNL not supported))"},
+        // The same markers after the file's frame are damage.
+        {"progressive JPEG whose table after its first scan is made a lossless frame header",
+         with(huffmanProgressive, laterTable + 1, {0xC3}),
+         "its JPEG data is damaged (Unsupported JPEG process: SOF type 0xc3)"},
+        {"progressive JPEG whose table after its first scan is made an EXP segment",
+         with(huffmanProgressive, laterTable + 1, {0xDF}), "its JPEG data is damaged (Unsupported marker type 0xdf)"},
+        {"JPEG whose table after its frame header is made a lossless frame header",
+         with(jpeg, firstTable + 1, {0xC3}), "its JPEG data is damaged (Unsupported JPEG process: SOF type 0xc3)"},
         {"JPEG of a reserved frame type", with(jpeg, sof + 1, {0xC8}),
          "its JPEG data is damaged (Unsupported JPEG process: SOF type 0xc8)"},
         {"JPEG of 9-bit samples", with(jpeg, sof + 4, {9}),

@@ -4,6 +4,7 @@
 #include "jotter/Jotter.h"
 #include "platform/NullDevice.h"
 #include "tests/app/FailureNoticeSupport.h"
+#include "tests/project/JpegTestSupport.h"
 
 #include <IImage.h>
 #include <ISceneManager.h>
@@ -449,10 +450,12 @@ TEST_F(ImageSourceManagerTest, UndoneLoadsLeaveTheDriversCache)
     EXPECT_EQ(changed_, 1) << "nothing dropped";
 }
 
+// Which decodes are announced follows from the work their files ask for,
+// not from their sizes.
 TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
 {
-    // An RLE8 BMP of 6000 x 4000 pixels that ends at once: 1 KiB of file,
-    // 68 MiB of pixels.
+    // An RLE8 BMP of 6000 x 4000 pixels that ends at once: 68 MiB of pixels
+    // from 1 KiB, quickly made.
     std::string bmp = std::string("BM") + std::string(12, '\0');
     const auto put32 = [&bmp](std::size_t at, std::uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -468,8 +471,16 @@ TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
     bmp[28] = 8;  // bits per pixel
     put32(30, 1); // RLE8
     put32(46, 2); // colours
-    const fs::path file = dir_ / "blank.bmp";
-    fs::ofstream(file, std::ios::binary) << bmp;
+    const fs::path blankBmp = dir_ / "blank.bmp";
+    fs::ofstream(blankBmp, std::ios::binary) << bmp;
+    // A blank progressive JPEG of 4800 x 4800 (65 MiB of pixels) in 100
+    // scans, each walking 23 million samples, padded with 2 MiB of comments.
+    testjpegs::Coding manyScans;
+    manyScans.fullChroma = true;
+    manyScans.scans = testjpegs::singleCoefficientScans(100);
+    const testjpegs::Bytes jpeg = testjpegs::withComments(testjpegs::writeJpeg({4800, 4800, 0, 128}, manyScans), 2u << 20);
+    const fs::path scans = dir_ / "scans.jpg";
+    fs::ofstream(scans, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
 
     // Whoever shows the notice hears of it before the decode, and only of long ones.
     int heard = 0;
@@ -479,13 +490,19 @@ TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
         namesWhenHeard = manager_.imageNames().size();
     });
     EXPECT_TRUE(manager_.loadImage(L"", wide(writeImage("small.png"))));
-    EXPECT_EQ(heard, 0) << "a small image";
+    EXPECT_TRUE(manager_.loadImage(L"", wide(blankBmp)));
+    EXPECT_EQ(heard, 0) << "a small image, and many pixels quickly made";
 
-    const std::vector<std::string> lines = logged([&] { EXPECT_TRUE(manager_.loadImage(L"", wide(file))); });
+    std::vector<std::string> lines;
+    const std::vector<std::wstring> told =
+        noticedLines([&] { lines = logged([&] { EXPECT_TRUE(manager_.loadImage(L"", wide(scans))); }); });
     EXPECT_EQ(heard, 1);
-    EXPECT_EQ(namesWhenHeard, 1u) << "heard before the decode, not after";
+    EXPECT_EQ(namesWhenHeard, 2u) << "heard before the decode, not after";
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "DECODING: \"" + file.string() + "\": 6000 x 4000 pixels (68 MiB) from a file of " +
-                            std::to_string(bmp.size()) + " bytes; this takes a while");
+    EXPECT_EQ(lines[0], "DECODING: \"" + scans.string() + "\": 4800 x 4800 pixels (65 MiB) from a file of " +
+                            std::to_string(jpeg.size()) + " bytes; this takes a while");
     EXPECT_EQ(lines[1].rfind("LOADED: ", 0), 0u) << lines[1];
+    // The window brings the log pane up to it.
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(message(told[0]), lines[0]);
 }

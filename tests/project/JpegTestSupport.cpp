@@ -153,6 +153,44 @@ Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
+std::vector<jpeg_scan_info> singleCoefficientScans(unsigned count)
+{
+    constexpr int kTopLevel = 10;
+    std::vector<jpeg_scan_info> scans(1);
+    scans[0].comps_in_scan = 3;
+    for (int c = 0; c < 3; ++c)
+        scans[0].component_index[c] = c;
+    for (int level = kTopLevel; level >= 0; --level)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < DCTSIZE2; ++k) {
+                if (scans.size() >= count)
+                    return scans;
+                jpeg_scan_info scan{};
+                scan.comps_in_scan = 1;
+                scan.component_index[0] = c;
+                scan.Ss = scan.Se = k;
+                scan.Ah = level == kTopLevel ? 0 : level + 1;
+                scan.Al = level;
+                scans.push_back(scan);
+            }
+    return scans;
+}
+
+Bytes withComments(const Bytes& jpeg, std::size_t bytes)
+{
+    constexpr std::size_t kMostInASegment = 65533;
+    Bytes padded(jpeg.begin(), jpeg.begin() + 2);
+    for (std::size_t left = bytes; left > 0;) {
+        const std::size_t held = left < kMostInASegment ? left : kMostInASegment;
+        const std::size_t length = held + 2;
+        padded.insert(padded.end(), {0xFF, 0xFE, std::uint8_t(length >> 8), std::uint8_t(length)});
+        padded.insert(padded.end(), held, 'c');
+        left -= held;
+    }
+    padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+    return padded;
+}
+
 std::vector<Scan> scansOf(const Bytes& jpeg)
 {
     // libjpeg writes no 0xFF 0xDA anywhere but at a scan header.

@@ -61,6 +61,18 @@ Bytes cutWithEnd(const Bytes& jpeg, std::size_t size);
 //! jpeg with its frame header saying width x height (its data unchanged).
 Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height);
 
+//! A progression of count scans (at most 1 + 3 x 63 x 11) for three
+//! components: the DC coefficients of all three, then one AC coefficient of
+//! one component a scan, bit level by bit level from the 11th (the most
+//! libjpeg's encoder writes); later coefficients keep their higher levels only.
+//! Each scan walks every block of its component: a long decode from a small
+//! file.
+std::vector<jpeg_scan_info> singleCoefficientScans(unsigned count);
+
+//! jpeg with comment segments after its start marker, holding bytes bytes in
+//! all (whole segments of up to 65 533).
+Bytes withComments(const Bytes& jpeg, std::size_t bytes);
+
 //! Where a scan of jpeg starts its entropy-coded data, and what it holds.
 struct Scan {
     std::size_t data = 0; //!< offset of its first data byte

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A decode that asks for much work, whatever its file's size (a blank JPEG of
+# about 2 560 x 2 560 pixels in 500 scans of one coefficient each, 9 kB), is
+# said on the window before it starts: the log pane comes up with its "RES
+# DECODING" line, drawn while the decode holds the window. So for an image of
+# a project named on the command line (start-up), one opened through "画像" →
+# "読込" and one of a project opened through "プロジェクト" → "読込". Each
+# decode is held at its start (libjpeg's jpeg_start_decompress, by
+# HoldShim.c) while the test reads the screen, then goes on and loads.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+out=$(mktemp -d)
+trap 'keep_shots; rm -rf "$out"' EXIT
+
+# A size each, so that each notice reads apart from the ones before it.
+names=(start prompted opened)
+sides=(2560 2576 2592)
+for i in 0 1 2; do
+  "$VELMO_TEST_DIR/velmo_make_large_jpeg" "$out/${names[$i]}.jpg" "${sides[$i]}" 500 ||
+    fail "the JPEG of ${sides[$i]} pixels a side could not be written"
+done
+# The example project with its scan replaced by a slow JPEG.
+cp "$VELMO_RUN_DIR/examples/reference.png" "$out/"
+for name in start opened; do
+  sed "s/scan\.png/$name.jpg/g" "$VELMO_RUN_DIR/examples/example.xml" >"$out/$name.xml"
+done
+printf '%s\n' "$out/prompted.jpg" "$out/opened.xml" >"$out/answers"
+VELMO_ENV+=("VELMO_PATHPICKER_SCRIPT=$out/answers")
+hold_saves jpeg_start_decompress '*' before
+
+# held <n> <side> <what>: the nth decode is held; the log pane shows its
+# notice; it goes on and its image loads
+held() {
+  wait_for "the decode of the $3 JPEG held at its start" held_at "$1"
+  [[ $last_seen == "before jpeg_start_decompress"* ]] || fail "held at '$last_seen'"
+  wait_for "the log pane up, saying the $3 JPEG decodes (${2} x ${2}) while it is held" \
+    pane_says "DECODING" "$2 x $2" "this takes a while"
+  cp "$out/pane.png" "$out/notice-$1.png"
+  grep -qF "RES DECODING: \"$out/$3.jpg\": $2 x $2 pixels" "$out/log" || fail "no notice for $3.jpg in the log"
+  release
+  wait_log "RES LOADED: short=\"$3.jpg\""
+}
+
+start_velmo "$out/log" "$out/start.xml"
+wait_window
+held 1 2560 start
+read_titles
+click_menu_item $MENU_IMAGE 0 # 読込
+held 2 2576 prompted
+click_menu_item $MENU_PROJECT 1 # 読込
+held 3 2592 opened
+
+close_velmo
+[ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep 'RES ' "$out/log")"
+echo "PASS: the notice of each long decode shown on the log pane before it began"
