@@ -36,15 +36,8 @@
 set -euo pipefail
 part=${1:-}
 . "$(dirname "$0")/lib.sh"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: only root can act as another user (uid $(id -u))"
-  exit 77
-fi
-out=$(mktemp -d)
 # A Velmo still held, or stuck, when the test ends is ended with it.
-trap '[ "${VELMO_RUNNING:-0}" = 0 ] || kill "$VELMO_PID" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
-chmod 755 "$out"
-as_nobody test -x "$out" || fail "nobody cannot reach $out: give mktemp a TMPDIR every user may enter"
+others_folder
 
 vault=$out/V open=$out/W
 mkdir -p "$vault" "$open"

@@ -18,14 +18,7 @@
 set -euo pipefail
 part=${1:-}
 . "$(dirname "$0")/lib.sh"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: only root can act as other users (uid $(id -u))"
-  exit 77
-fi
-out=$(mktemp -d)
-trap '[ "${VELMO_RUNNING:-0}" = 0 ] || kill "$VELMO_PID" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
-chmod 755 "$out"
-as_nobody test -x "$out" || fail "nobody cannot reach $out: give mktemp a TMPDIR every user may enter"
+others_folder
 
 # as_third <command...>: the command run as the third user, uid and gid 65533, in no group
 as_third() { setpriv --reuid=65533 --regid=65533 --clear-groups "$@"; }

@@ -12,16 +12,10 @@
 # name, and root's file stays as it was.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIP: only root can act as another user (uid $(id -u))"
-  exit 77
-fi
-out=$(mktemp -d)
+others_folder
 watcher=
 trap '[ -z "$watcher" ] || kill "$watcher" 2>/dev/null || true
   [ "${VELMO_RUNNING:-0}" = 0 ] || kill "$VELMO_PID" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
-chmod 755 "$out"
-as_nobody test -x "$out" || fail "nobody cannot reach $out: give mktemp a TMPDIR every user may enter"
 # The build folder may lie where nobody may not enter (a clone under /root).
 cp "$VELMO_TEST_DIR/velmo_swap_watcher" "$out/watcher"
 

@@ -544,6 +544,20 @@ log_pane_hidden() {
 # as_nobody <command...>: the command run as the user nobody, in no group
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 
+# others_folder: for the X tests where other users act, which run as root only
+# (elsewhere the test ends skipped, 77): out is a new folder every user may
+# enter, removed, with a Velmo still running, when the test ends.
+others_folder() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: only root can act as another user (uid $(id -u))"
+    exit 77
+  fi
+  out=$(mktemp -d)
+  trap '[ "${VELMO_RUNNING:-0}" = 0 ] || kill "$VELMO_PID" 2>/dev/null || true; keep_shots; rm -rf "$out"' EXIT
+  chmod 755 "$out"
+  as_nobody test -x "$out" || fail "nobody cannot reach $out: give mktemp a TMPDIR every user may enter"
+}
+
 # hold_saves <call> <name pattern> [before|after|both] [errno name]: the Velmo
 # started next preloads the hold shim (HoldShim.c): a call of <call> (linkat,
 # renameat, renameat2; a pattern: "renameat*" is both; jpeg_start_decompress,
