@@ -2,8 +2,10 @@
 
 #include "app/App.h"
 #include "app/CaptureRequest.h"
+#include "app/LogChannel.h"
 #include "jotter/Jotter.h"
 #include "markers/CollidableRegistry.h"
+#include "platform/QueuedInput.h"
 #include "tools/VelmoStateMachine.h"
 #include "tools/GuiManager.h"
 #include "tools/InputManager.h"
@@ -14,6 +16,8 @@
 #include <IGUIEnvironment.h>
 #include <ISceneManager.h>
 #include <IrrlichtDevice.h>
+
+#include <optional>
 
 std::shared_ptr<UserGuiTool>& currentGuiTool()
 {
@@ -105,6 +109,32 @@ void showLogNow()
             tool->update();
     closeFocusedMenu();
     drawFrame();
+}
+
+namespace {
+
+std::optional<platform::InputFence>& longDecodeFence()
+{
+    static std::optional<platform::InputFence> fence;
+    return fence;
+}
+
+} // namespace
+
+void beginLongDecode()
+{
+    showLogNow();
+    longDecodeFence().emplace(App::instance().device());
+}
+
+void endLongDecode()
+{
+    std::optional<platform::InputFence>& fence = longDecodeFence();
+    if (!fence)
+        return;
+    if (const std::size_t dropped = fence->dropInputSince())
+        VELMO_LOG("TOOL", "long decode ended: " << dropped << " mouse and key events made while it ran were ignored");
+    fence.reset();
 }
 
 void runMainLoop()

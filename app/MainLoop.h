@@ -24,3 +24,8 @@ void drawFrame();
 //! Brings the log pane up to what was logged and draws one frame, for a step
 //! about to hold the window (a file prompt, a long decode). Nothing without a device.
 void showLogNow();
+//! For a long decode: showLogNow before it, and once it has ended the mouse
+//! and key input made meanwhile dropped (said on "TOOL"), so that clicks on
+//! the still window are not replayed.
+void beginLongDecode();
+void endLongDecode();

@@ -47,7 +47,8 @@ bool startUp()
     App& app = App::instance();
     app.eventSignal().connect(&routeEvent);
     ImageSourceManager::instance().setSceneManager(app.device()->getSceneManager());
-    ImageSourceManager::instance().longDecode_.connect(&showLogNow); // the notice shows before the wait
+    ImageSourceManager::instance().longDecode_.connect(&beginLongDecode); // the notice shows before the wait
+    ImageSourceManager::instance().longDecodeEnded_.connect(&endLongDecode);
     currentGuiTool().reset(createUserGuiTool());
     currentGuiTool()->build();
     VelmoStateMachine::instance()->initiate();
@@ -80,7 +81,8 @@ void shutDown()
     CanvasManager::instance().releaseAll();
     CanvasManager::instance().relayout(nullptr);
     currentGuiTool().reset();
-    ImageSourceManager::instance().longDecode_.disconnect(&showLogNow);
+    ImageSourceManager::instance().longDecode_.disconnect(&beginLongDecode);
+    ImageSourceManager::instance().longDecodeEnded_.disconnect(&endLongDecode);
     ImageSourceManager::instance().releaseDevice();
 }
 

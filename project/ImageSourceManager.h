@@ -27,6 +27,8 @@ public:
     //! its file asks for) was announced on "RES" ("DECODING: ...", a line
     //! FailureNotice takes too), before it starts: the window draws the line.
     Signal<void()> longDecode_;
+    //! Fired once an announced decode has ended, loaded or failed.
+    Signal<void()> longDecodeEnded_;
 
     //! Drops every record that only the registry holds, and its texture from
     //! the video driver, so that the image's memory is returned.

@@ -150,11 +150,16 @@ irr::video::ITexture* ImageSourceManagerImpl::textureOf(const fs::path& path, st
     if (!readFile(path, bytes, why))
         return nullptr;
     images::Limits limits;
-    limits.started = [this, &path, &bytes](const images::DecodeStart& start) {
-        if (announceLongDecode(path, bytes.size(), start))
+    bool announced = false;
+    limits.started = [this, &path, &bytes, &announced](const images::DecodeStart& start) {
+        announced = announceLongDecode(path, bytes.size(), start);
+        if (announced)
             longDecode_();
     };
-    if (!images::decodeImage(bytes.data(), bytes.size(), image, why, limits))
+    const bool decoded = images::decodeImage(bytes.data(), bytes.size(), image, why, limits);
+    if (announced)
+        longDecodeEnded_();
+    if (!decoded)
         return nullptr;
     bytes = {};
     const irr::video::ECOLOR_FORMAT format =

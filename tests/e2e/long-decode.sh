@@ -6,7 +6,8 @@
 # a project named on the command line (start-up), one opened through "画像" →
 # "読込" and one of a project opened through "プロジェクト" → "読込". Each
 # decode is held at its start (libjpeg's jpeg_start_decompress, by
-# HoldShim.c) while the test reads the screen, then goes on and loads.
+# HoldShim.c) while the test reads the screen, then goes on and loads; input
+# made while the window waits is dropped, not replayed.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -28,8 +29,8 @@ printf '%s\n' "$out/prompted.jpg" "$out/opened.xml" >"$out/answers"
 VELMO_ENV+=("VELMO_PATHPICKER_SCRIPT=$out/answers")
 hold_saves jpeg_start_decompress '*' before
 
-# held <n> <side> <what>: the nth decode is held; the log pane shows its
-# notice; it goes on and its image loads
+# held <n> <side> <what> [command...]: the nth decode is held; the log pane
+# shows its notice; the command runs meanwhile; it goes on and its image loads
 held() {
   wait_for "the decode of the $3 JPEG held at its start" held_at "$1"
   [[ $last_seen == "before jpeg_start_decompress"* ]] || fail "held at '$last_seen'"
@@ -37,6 +38,7 @@ held() {
     pane_says "DECODING" "$2 x $2" "this takes a while"
   cp "$out/pane.png" "$out/notice-$1.png"
   grep -qF "RES DECODING: \"$out/$3.jpg\": $2 x $2 pixels" "$out/log" || fail "no notice for $3.jpg in the log"
+  "${@:4}"
   release
   wait_log "RES LOADED: short=\"$3.jpg\""
 }
@@ -45,8 +47,22 @@ start_velmo "$out/log" "$out/start.xml"
 wait_window
 held 1 2560 start
 read_titles
+# While the window waits the user clicks the report menu's title and types:
+# once the decode ends, nothing of it happens (the clicks went to a window
+# that drew nothing).
+clicks_meanwhile() {
+  xdotool mousemove "$(title_x $MENU_REPORT)" 8 click 1
+  sleep 0.3
+  xdotool key a
+  sleep 0.3
+}
 click_menu_item $MENU_IMAGE 0 # 読込
-held 2 2576 prompted
+held 2 2576 prompted clicks_meanwhile
+still_shot after
+[ "$(changed_pixels "$out/notice-2.png" "$out/after.png" "150x80+$(title_left $MENU_REPORT)+18")" -le 20 ] ||
+  fail "a click made while the decode held the window opened the report menu"
+grep -q "TOOL long decode ended: [0-9]* mouse and key events made while it ran were ignored" "$out/log" ||
+  fail "the ignored input is not logged: $(grep TOOL "$out/log" | tail -n 3)"
 click_menu_item $MENU_PROJECT 1 # 読込
 held 3 2592 opened
 

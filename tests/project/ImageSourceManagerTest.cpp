@@ -482,21 +482,28 @@ TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
     const fs::path scans = dir_ / "scans.jpg";
     fs::ofstream(scans, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
 
-    // Whoever shows the notice hears of it before the decode, and only of long ones.
-    int heard = 0;
+    // Whoever shows the notice hears of it before the decode, and of its end
+    // after, and only of long ones.
+    int heard = 0, ended = 0;
     std::size_t namesWhenHeard = 99;
     const boost::signals2::scoped_connection connection = manager_.longDecode_.connect([&] {
         ++heard;
         namesWhenHeard = manager_.imageNames().size();
     });
+    const boost::signals2::scoped_connection endConnection = manager_.longDecodeEnded_.connect([&] {
+        EXPECT_EQ(heard, ended + 1) << "an end without its start";
+        ++ended;
+    });
     EXPECT_TRUE(manager_.loadImage(L"", wide(writeImage("small.png"))));
     EXPECT_TRUE(manager_.loadImage(L"", wide(blankBmp)));
     EXPECT_EQ(heard, 0) << "a small image, and many pixels quickly made";
+    EXPECT_EQ(ended, 0);
 
     std::vector<std::string> lines;
     const std::vector<std::wstring> told =
         noticedLines([&] { lines = logged([&] { EXPECT_TRUE(manager_.loadImage(L"", wide(scans))); }); });
     EXPECT_EQ(heard, 1);
+    EXPECT_EQ(ended, 1);
     EXPECT_EQ(namesWhenHeard, 2u) << "heard before the decode, not after";
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "DECODING: \"" + scans.string() + "\": 4800 x 4800 pixels (65 MiB) from a file of " +
