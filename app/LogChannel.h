@@ -42,7 +42,7 @@ std::string formatLogLine(unsigned sequence, const std::string& channel, const s
 
 //! VELMO_LOG for a line that says the window is about to wait (a long
 //! decode): the window brings the log pane up to it as to a failure's.
-#define VELMO_LOG_NOTICE(channelName, streamed) VELMO_LOG_THROUGH_(channelName, streamed, writeFailure)
+#define VELMO_LOG_NOTICE VELMO_LOG_FAILURE
 
 #define VELMO_LOG_THROUGH_(channelName, streamed, writer)                   \
     do {                                                                    \

@@ -26,7 +26,7 @@ std::string checkSize(std::int64_t width, std::int64_t height, Layout layout, co
     if (width > limits.maxSide || height > limits.maxSide)
         return "it is too large (" + size + ", at most " + std::to_string(limits.maxSide) + " pixels a side)";
     // Both sides fit in 32 bits, so the product cannot overflow 64.
-    if (std::uint64_t(width) * std::uint64_t(height) * bytesPerPixel(layout) > limits.maxPixelBytes)
+    if (pixelBytes(std::uint64_t(width), std::uint64_t(height), layout) > limits.maxPixelBytes)
         return "it is too large (" + size + ", more than " + std::to_string(limits.maxPixelBytes >> 20) +
                " MiB of pixels)";
     return {};
@@ -43,10 +43,9 @@ bool startImage(Image& image, std::int64_t width, std::int64_t height, Layout la
     image.layout = layout;
     image.pixels.clear();
     image.pixels.shrink_to_fit();
-    if (limits.started) {
-        const std::uint64_t pixelBytes = std::uint64_t(image.width) * image.height * bytesPerPixel(layout);
-        limits.started({image.width, image.height, layout, pixelBytes * pixelByteWork + formatWork});
-    }
+    if (limits.started)
+        limits.started({image.width, image.height, layout,
+                        pixelBytes(image.width, image.height, layout) * pixelByteWork + formatWork});
     return true;
 }
 

@@ -54,6 +54,11 @@ Format sniffFormat(const std::uint8_t* data, std::size_t size);
 
 
 inline unsigned bytesPerPixel(Layout layout) { return layout == Layout::Rgb ? 3u : 4u; }
+//! The bytes width x height pixels of layout take (sides of 32 bits at most).
+inline std::uint64_t pixelBytes(std::uint64_t width, std::uint64_t height, Layout layout)
+{
+    return width * height * bytesPerPixel(layout);
+}
 
 //! A decoded image: rows top to bottom, no padding between them.
 struct Image {

@@ -84,7 +84,7 @@ bool announceLongDecode(const fs::path& path, std::uint64_t fileBytes, const ima
 {
     if (start.work < longDecodeWork)
         return false;
-    const std::uint64_t pixelBytes = std::uint64_t(start.width) * start.height * images::bytesPerPixel(start.layout);
+    const std::uint64_t pixelBytes = images::pixelBytes(start.width, start.height, start.layout);
     VELMO_LOG_NOTICE("RES", "DECODING: \"" << path.string() << "\": " << start.width << " x " << start.height
                                              << " pixels (" << (pixelBytes >> 20) << " MiB) from a file of "
                                              << fileBytes << " bytes; this takes a while");

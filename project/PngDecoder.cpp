@@ -101,8 +101,8 @@ bool run(PngJob& job, png_structp png, png_infop info)
     const Layout layout = alpha ? Layout::Bgra : Layout::Rgb;
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    const std::uint64_t inflated = std::uint64_t(width) * height * bytesPerPixel(layout);
-    if (!startImage(*job.image, width, height, layout, *job.limits, *job.why, inflated * pngByteWork))
+    if (!startImage(*job.image, width, height, layout, *job.limits, *job.why,
+                    pixelBytes(width, height, layout) * pngByteWork))
         return false;
     if (png_get_rowbytes(png, info) != std::size_t(width) * bytesPerPixel(layout)) {
         *job.why = "its PNG pixel layout is not supported";
