@@ -1,5 +1,6 @@
 #include "project/FileLookup.h"
 
+#include "project/PathText.h"
 #include "project/UserNames.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -57,8 +58,9 @@ std::string notTheirs(uid_t owner, const fs::path& link, const std::string& lead
 
 } // namespace
 
-FileLookup::FileLookup(const Path& path)
+FileLookup::FileLookup(const Path& given)
 {
+    const Path path = systemSpelling(given);
     if (path.empty()) {
         fail("no such folder");
         return;
@@ -173,7 +175,7 @@ bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPat
         return fail(std::strerror(errno));
     if (size == 0 || static_cast<std::size_t>(size) == sizeof target)
         return fail(size == 0 ? "no such folder" : std::strerror(ENAMETOOLONG));
-    const Path next(std::string(target, static_cast<std::size_t>(size)));
+    const Path next = systemSpelling(std::string(target, static_cast<std::size_t>(size)));
     const std::deque<std::string> nextParts = partsOf(next);
     parts.insert(parts.begin(), nextParts.begin(), nextParts.end());
     return !next.is_absolute() || startAt("/");

@@ -32,6 +32,8 @@ public:
 
     //! Looks up path (relative to the current folder unless absolute); ".."
     //! leaves the folder before it where that folder really lies.
+    //! The path is read as the system reads it (systemSpelling), as is
+    //! every link's target.
     explicit FileLookup(const Path& path);
 
     //! "" when the folder was found (the file itself need not exist), else why not.

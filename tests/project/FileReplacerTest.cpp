@@ -1177,6 +1177,52 @@ TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
     }
 }
 
+TEST_F(FileReplacerTest, PathsAndLinkTargetsAreReadAsTheSystemReadsThem)
+{
+    // A run of slashes is one, at the start too: "//tmp" is "/tmp" to the
+    // system, not a network name. Each save lands in the folder the system
+    // finds for the path's folder, or fails where it finds none.
+    const fs::path top = *std::next(dir_.begin()); // "tmp" of "/tmp/..."
+    const std::string slashed = "/" + dir_.string(); // "//tmp/..."
+    struct Case {
+        const char* name;
+        std::string linkTarget; // of "l" in the test's folder; "" for none
+        std::string path;       // what is saved
+    };
+    const Case cases[] = {
+        {"a link to '//' and a folder's path", slashed + "/d", "l/p.xml"},
+        {"a link to '///' and a folder's path", "/" + slashed + "/d", "l/p.xml"},
+        {"a link to '//' and a name the system finds nothing at", "//nosuch" + dir_.string() + "/d", "l/p.xml"},
+        {"a link to '//' and the top folder alone", "/" + top.string(), "l" + dir_.string().substr(top.string().size() + 1) +
+                                                                          "/d/p.xml"},
+        {"a link with a run of slashes inside", dir_.string() + "//d", "l/p.xml"},
+        {"a typed path that starts with '//'", "", slashed + "/d/p.xml"},
+        {"a typed path that starts with '//' and names nothing", "", "//nosuch" + dir_.string() + "/d/p.xml"},
+        {"a typed path that starts with '//' and a link", dir_.string() + "/d", slashed + "/l/p.xml"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        make(dir_, {{"d", "<dir>"}});
+        if (!c.linkTarget.empty())
+            fs::create_symlink(c.linkTarget, dir_ / "l");
+        const fs::path path = c.path[0] == '/' ? fs::path(c.path) : dir_ / c.path;
+        char real[PATH_MAX];
+        const bool found = ::realpath(path.parent_path().c_str(), real) != nullptr;
+        const Tree before = tree(dir_);
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace(path.string(), writes("new"));
+        EXPECT_EQ(outcome.written, found) << c.name << ": " << outcome.failure;
+        Tree after = before;
+        if (found) {
+            EXPECT_EQ(fs::path(real), dir_ / "d") << c.name;
+            after["d/p.xml"] = "new";
+        } else {
+            EXPECT_EQ(outcome.failure, "no such folder; nothing was written") << c.name;
+        }
+        EXPECT_EQ(tree(dir_), after) << c.name;
+    }
+}
+
 TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
 {
     // Nobody saves (in a child process) through root's links to nobody's own
