@@ -1,5 +1,6 @@
 #include "project/FileLookup.h"
 
+#include "project/PathText.h"
 #include "project/UserNames.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -57,8 +58,9 @@ std::string notTheirs(uid_t owner, const fs::path& link, const std::string& lead
 
 } // namespace
 
-FileLookup::FileLookup(const Path& path)
+FileLookup::FileLookup(const Path& given)
 {
+    const Path path = systemSpelling(given);
     if (path.empty()) {
         fail("no such folder");
         return;
@@ -104,7 +106,7 @@ bool FileLookup::walk(std::deque<std::string> parts)
             }
             return fail(errno == ENOENT || errno == ENOTDIR ? "no such folder" : std::strerror(errno));
         }
-        if (part == ".." && !steeredTo(status, "a \"..\" after it leads to " + quoted(up(folderPath_))))
+        if (part == ".." && !steeredTo(status, "a \"..\" after it leads to " + quoted(up(folderPath_)), parts.size()))
             return false;
         if (S_ISLNK(status.st_mode)) {
             throughLink_ = throughLink_ || last;
@@ -140,7 +142,7 @@ bool FileLookup::reached(const struct stat& status, const std::string& what, std
         const FollowedLink& link = links_.back();
         if (!link.held)
             continue;
-        if (status.st_uid != link.owner)
+        if (!mayBeOwners(link.owner, status, partsLeft))
             return fail(notTheirs(link.owner, link.link, "leads to " + what, status.st_uid));
         if (partsLeft > 0)
             steerings_.push_back({link.owner, link.link, links_.size() - 1});
@@ -148,15 +150,25 @@ bool FileLookup::reached(const struct stat& status, const std::string& what, std
     // What a finished link led to governs the rest of the path it stood in.
     for (Steering& steering : steerings_)
         steering.depth = std::min(steering.depth, links_.size());
-    return steeredTo(status, "the path after it leads to " + what);
+    return steeredTo(status, "the path after it leads to " + what, partsLeft);
 }
 
-bool FileLookup::steeredTo(const struct stat& status, const std::string& leadsTo)
+bool FileLookup::steeredTo(const struct stat& status, const std::string& leadsTo, std::size_t partsLeft)
 {
     for (const Steering& steering : steerings_)
-        if (steering.depth == links_.size() && status.st_uid != steering.owner)
+        if (steering.depth == links_.size() && !mayBeOwners(steering.owner, status, partsLeft))
             return fail(notTheirs(steering.owner, steering.link, leadsTo, status.st_uid));
     return true;
+}
+
+bool FileLookup::mayBeOwners(uid_t owner, const struct stat& status, std::size_t partsLeft) const
+{
+    if (status.st_uid == owner)
+        return true;
+    if (partsLeft > 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        return false;
+    struct stat folder;
+    return ::fstat(folder_.get(), &folder) == 0 && folder.st_uid == owner;
 }
 
 bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPath, std::deque<std::string>& parts)
@@ -173,7 +185,7 @@ bool FileLookup::follow(const Descriptor& link, uid_t owner, const Path& linkPat
         return fail(std::strerror(errno));
     if (size == 0 || static_cast<std::size_t>(size) == sizeof target)
         return fail(size == 0 ? "no such folder" : std::strerror(ENAMETOOLONG));
-    const Path next(std::string(target, static_cast<std::size_t>(size)));
+    const Path next = systemSpelling(std::string(target, static_cast<std::size_t>(size)));
     const std::deque<std::string> nextParts = partsOf(next);
     parts.insert(parts.begin(), nextParts.begin(), nextParts.end());
     return !next.is_absolute() || startAt("/");

@@ -11,8 +11,10 @@
 //   its owner owns: the file it names or, where that file is not there yet,
 //   the folder it would be made in (for a folder on the way, that folder);
 //   from that folder on, every folder the path enters (by a name or by a
-//   "..") and the file it ends on are its owner's too. A further link's own
-//   way to its target is not held to this, but where it leads is.
+//   "..") and the file it ends on are its owner's too. The file may also be
+//   the user's own where it lies in a folder of the owner's: what the
+//   user's earlier save made there. A further link's own way to its target
+//   is not held to this, but where it leads is.
 // Every link of a chain is held to both.
 
 #include "project/Descriptor.h"
@@ -32,6 +34,8 @@ public:
 
     //! Looks up path (relative to the current folder unless absolute); ".."
     //! leaves the folder before it where that folder really lies.
+    //! The path is read as the system reads it (systemSpelling), as is
+    //! every link's target.
     explicit FileLookup(const Path& path);
 
     //! "" when the folder was found (the file itself need not exist), else why not.
@@ -77,9 +81,15 @@ private:
     //! which), or the current folder.
     bool reached(const struct stat& status, const std::string& what, std::size_t partsLeft);
     bool reachedFolder(std::size_t partsLeft);
-    //! Checks what the walk reached (status), against the links that steer
-    //! it at the current depth; leadsTo says how, should one refuse it.
-    bool steeredTo(const struct stat& status, const std::string& leadsTo);
+    //! Checks what the walk reached (status), with partsLeft parts to go,
+    //! against the links that steer it at the current depth; leadsTo says
+    //! how, should one refuse it.
+    bool steeredTo(const struct stat& status, const std::string& leadsTo, std::size_t partsLeft);
+    //! Whether what the walk reached (status), with partsLeft parts to go,
+    //! may be where a link of owner's leads: owner's own or, for the file the
+    //! path ends on, the user's own in a folder of owner's (an earlier save
+    //! of the user's made it there; replacing it hands nothing to anyone).
+    bool mayBeOwners(uid_t owner, const struct stat& status, std::size_t partsLeft) const;
     bool startAt(const Path& folder);
     bool fail(const std::string& why);
 

@@ -193,22 +193,26 @@ bool mayActAsAnyOwner()
     return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-//! Why the folder will refuse the rename over the file (status), or "": a
-//! sticky folder lets only the file's owner or its own replace the file.
-//! In one everyone may write, a file neither the user's nor the folder
-//! owner's is not written at all, root's save included, as the kernel's
-//! fs.protected_regular keeps opens from it: another user may have put it
-//! there ahead of the save, to keep their owner and permissions on the content.
+//! Why the folder will refuse the rename over the file (status), or "". In
+//! a folder everyone may write, sticky or not, a file neither the user's nor
+//! the folder owner's is not written at all, root's save included: another
+//! user may have put it there ahead of the save (or renamed it over the
+//! user's own between two saves), to keep their owner and permissions on
+//! the content. The kernel's fs.protected_regular keeps opens from such a
+//! file in a sticky folder alone; a save is held to it in both. A sticky
+//! folder lets only the file's owner or its own replace the file.
 std::string whyFolderRefuses(const Save& save, const struct stat& status)
 {
     struct stat folder;
-    if (::fstat(save.folder(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0)
+    if (::fstat(save.folder(), &folder) != 0)
         return {};
+    const bool sticky = (folder.st_mode & S_ISVTX) != 0;
     const uid_t user = ::geteuid();
     if ((folder.st_mode & S_IWOTH) != 0 && status.st_uid != user && status.st_uid != folder.st_uid)
-        return "the file belongs to " + userName(status.st_uid) + ", in a folder everyone may write (sticky), where "
-               "only your own files and those of its owner " + userName(folder.st_uid) + " are written";
-    if (user == status.st_uid || user == folder.st_uid || mayActAsAnyOwner())
+        return "the file belongs to " + userName(status.st_uid) + ", in a folder everyone may write" +
+               (sticky ? " (sticky)" : "") + ", where only your own files and those of its owner " +
+               userName(folder.st_uid) + " are written";
+    if (!sticky || user == status.st_uid || user == folder.st_uid || mayActAsAnyOwner())
         return {};
     return "the file belongs to " + userName(status.st_uid) + " and its folder (sticky) lets only the file's owner or " +
            userName(folder.st_uid) + " replace it";

@@ -17,12 +17,12 @@
 // name for the old file (a hard link, or a copy where links are refused)
 // made before that rename, so the name always holds a whole file, old or new.
 // A file that is read-only, that the folder lets only its owner replace
-// (sticky), or that is another's in a sticky folder everyone may write (as
-// fs.protected_regular keeps opens from it, root's too) is refused before
-// anything is made. Every step acts on the file
-// that was checked, through its descriptor: the backup is a second name of
-// that very file (or a copy read from it), and a name that no longer holds it
-// ends the save. A failure at any point leaves the previous file as it was,
+// (sticky), or that is neither the user's nor the folder owner's in a folder
+// everyone may write, sticky or not (root's save too: another may have put
+// it there to keep the content theirs), is refused before anything is made.
+// Every step acts on the file that was checked, through its descriptor: the
+// backup is a second name of that very file (or a copy read from it), and a
+// name that no longer holds it ends the save. A failure at any point leaves the previous file as it was,
 // removes what this save made (a backup only while the name still holds the
 // previous file), and says why and where the previous content is.
 

@@ -9,16 +9,26 @@
 
 namespace fs = boost::filesystem;
 
-fs::path pathFromWide(const std::wstring& text) { return fs::path(wideToNarrow(text)); }
+fs::path systemSpelling(const fs::path& path)
+{
+    std::string spelled;
+    for (const char c : path.string())
+        if (c != '/' || spelled.empty() || spelled.back() != '/')
+            spelled += c;
+    return spelled;
+}
+
+fs::path pathFromWide(const std::wstring& text) { return systemSpelling(wideToNarrow(text)); }
 
 std::wstring wideFromPath(const fs::path& path) { return narrowToWide(path.string()); }
 
 fs::path systemNormalPath(const fs::path& path)
 {
     boost::system::error_code error;
-    const fs::path given = path.is_absolute() || path.empty() ? path : fs::current_path(error) / path;
+    const fs::path spelled = systemSpelling(path);
+    const fs::path given = spelled.is_absolute() || spelled.empty() ? spelled : fs::current_path(error) / spelled;
     if (error)
-        return path;
+        return spelled;
     fs::path normal;
     auto part = given.begin();
     for (; part != given.end(); ++part) {

@@ -7,6 +7,11 @@
 
 #include <string>
 
+//! path as the system reads it: a run of slashes is one, at the start too.
+//! Boost's POSIX rules take a leading "//x" for a network name; the kernel
+//! reads it as "/x".
+boost::filesystem::path systemSpelling(const boost::filesystem::path& path);
+//! text as a path, spelled as the system reads it (systemSpelling).
 boost::filesystem::path pathFromWide(const std::wstring& text);
 std::wstring wideFromPath(const boost::filesystem::path& path);
 //! The file the system means by path, absolute (against the current

@@ -13,8 +13,19 @@
 #           Before the save nobody has made S/p.xml, theirs, 0666: 別名で保存
 #           to it is refused and their file stays as it was, theirs; root's
 #           own S/mine.xml there still saves, keeping its owner and mode.
+#   again   G is a group folder (2770 root:users); the member owns CF (2775)
+#           and has put the link G/cw -> CF in G. 別名で保存 to G/cw/r.xml
+#           saves, and so does the next 保存 of the same project (the file
+#           the first save made is root's, in the member's folder); root's
+#           own CF/r (0700) there stays refused.
+#   open    P is root's folder everyone may write, not sticky (0777). Before
+#           the save nobody has made P/p.xml, theirs, 0666: 別名で保存 to it
+#           is refused and their file stays as it was, theirs. Root's own
+#           P/r.xml saves by 別名で保存; then nobody renames a 0666 file of
+#           theirs over it, and the next 保存 is refused: their file keeps
+#           its content, owner and mode.
 # Each time Velmo answers once and keeps drawing.
-# Usage: journey-others-folders.sh <down|sticky>
+# Usage: journey-others-folders.sh <down|sticky|again|open>
 set -euo pipefail
 part=${1:-}
 . "$(dirname "$0")/lib.sh"
@@ -37,6 +48,18 @@ save_as() {
   wait_frames 3
   answer=$(answer_lines "$1")
   [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the save into $1: $answer"
+}
+# save_same <path>: 保存 of the project, named path; sets answer to Velmo's
+# one new answer, once it has drawn again
+answered_more() { last_seen="$(answer_lines "$1" | wc -l) answers"; [ "$(answer_lines "$1" | wc -l)" -gt "$2" ]; }
+save_same() {
+  local before
+  before=$(answer_lines "$1" | wc -l)
+  choose_menu_item $MENU_PROJECT 2 # 保存
+  wait_for "Velmo's answer to the 保存 into $1" answered_more "$1" "$before"
+  wait_frames 3
+  answer=$(answer_lines "$1" | tail -n +"$((before + 1))")
+  [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the 保存 into $1: $answer"
 }
 # is_project <path>: a file of its own (no link) holding a project
 is_project() { [ -f "$1" ] && [ ! -L "$1" ] && grep -q '<pixel_size' "$1"; }
@@ -108,7 +131,63 @@ sticky)
   [ "$(cat "$out/S/p.xml")" = "nobody's own" ] || fail "nobody's S/p.xml was changed: $(describe "$out/S/p.xml")"
   echo "saved: $answer"
   ;;
-*) fail "usage: $0 <down|sticky>" ;;
+again)
+  group=$(getent group users | cut -d: -f3)
+  [ -n "$group" ] || fail "no group users"
+  mkdir "$out/G" "$out/CF"
+  chown "root:$group" "$out/G"
+  chmod 2770 "$out/G"
+  chown "nobody:$group" "$out/CF"
+  chmod 2775 "$out/CF"
+  setpriv --reuid=65534 --regid=65534 --groups="$group" ln -s "$out/CF" "$out/G/cw"
+  mkdir -m 0700 "$out/CF/r"
+  start_on_example "$out/G/cw/r.xml" "$out/G/cw/r/p.xml"
+  save_as "$out/G/cw/r.xml"
+  [[ $answer == *"RES SAVED: \"$out/G/cw/r.xml\""* ]] || fail "別名で保存 through the member's link was refused: $answer"
+  is_project "$out/CF/r.xml" || fail "CF/r.xml holds no project: $(describe "$out/CF/r.xml")"
+  echo "saved: $answer"
+  echo "<first save>" >>"$out/CF/r.xml" # what the next save must replace
+  save_same "$out/G/cw/r.xml"
+  [[ $answer == *"RES SAVED: \"$out/G/cw/r.xml\""* ]] || fail "the next 保存 through the member's link was refused: $answer"
+  is_project "$out/CF/r.xml" && ! grep -q '<first save>' "$out/CF/r.xml" ||
+    fail "the next 保存 did not replace CF/r.xml: $(describe "$out/CF/r.xml")"
+  [ "$(stat -c %U "$out/CF/r.xml")" = root ] || fail "CF/r.xml is not root's: $(ls -l "$out/CF/r.xml")"
+  [ -L "$out/G/cw" ] || fail "the member's link G/cw was replaced: $(describe "$out/G/cw")"
+  echo "saved again: $answer"
+  save_as "$out/G/cw/r/p.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$out/G/cw/r/p.xml\": the symbolic link \"$out/G/cw\" is not followed: it belongs to nobody and the path after it leads to \"$out/CF/r\", which belongs to root; "*"; nothing was written" ]] ||
+    fail "別名で保存 into root's own CF/r through the member's link was not refused: $answer"
+  [ -z "$(ls -A "$out/CF/r")" ] || fail "the refused save made files in CF/r: $(ls -la "$out/CF/r")"
+  echo "refused: $answer"
+  ;;
+open)
+  mkdir "$out/P"
+  chmod 0777 "$out/P"
+  as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s own" >"$1/p.xml"' _ "$out/P"
+  tree P >"$out/tree-before"
+  start_on_example "$out/P/p.xml" "$out/P/r.xml"
+  save_as "$out/P/p.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$out/P/p.xml\": the file belongs to nobody, in a folder everyone may write, where only your own files and those of its owner root are written; the previous file is kept unchanged" ]] ||
+    fail "別名で保存 onto nobody's file in the open P was not refused, naming whose it is: $answer"
+  [ "$(cat "$out/P/p.xml")" = "nobody's own" ] || fail "nobody's P/p.xml was changed: $(describe "$out/P/p.xml")"
+  tree P | diff "$out/tree-before" - >&2 || fail "the refused save made or changed files"
+  echo "refused: $answer"
+  save_as "$out/P/r.xml"
+  [[ $answer == *"RES SAVED: \"$out/P/r.xml\""* ]] || fail "別名で保存 of root's own P/r.xml was refused: $answer"
+  is_project "$out/P/r.xml" || fail "P/r.xml holds no project: $(describe "$out/P/r.xml")"
+  echo "saved: $answer"
+  # Between two saves nobody renames a file of theirs over root's.
+  as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s swap" >"$1/swap" && mv "$1/swap" "$1/r.xml"' _ "$out/P"
+  [ "$(stat -c '%U %a' "$out/P/r.xml")" = "nobody 666" ] || fail "nobody's swap did not take: $(ls -l "$out/P")"
+  tree P >"$out/tree-swapped"
+  save_same "$out/P/r.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$out/P/r.xml\": the file belongs to nobody, in a folder everyone may write, where only your own files and those of its owner root are written; the previous file is kept unchanged" ]] ||
+    fail "the next 保存 onto nobody's swapped-in P/r.xml was not refused: $answer"
+  [ "$(cat "$out/P/r.xml")" = "nobody's swap" ] || fail "nobody's P/r.xml got content: $(describe "$out/P/r.xml")"
+  tree P | diff "$out/tree-swapped" - >&2 || fail "the refused 保存 made or changed files"
+  echo "refused: $answer"
+  ;;
+*) fail "usage: $0 <down|sticky|again|open>" ;;
 esac
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep RES "$out/log")"

@@ -1110,16 +1110,20 @@ TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
         const char* written; // the file then replaced; nullptr when refused
         const char* refusedAt; // where the path after the link leads, refused
         uid_t whose;
+        const char* via = "G/work"; // the link refused
     };
     const Case cases[] = {
         {"into a third user's folder", "G/work/t/p.xml", nullptr, "M/t", secondUser},
+        {"root's own link to the member's link, into a third user's folder", "L/t/keep.xml", nullptr, "M/t",
+         secondUser},
         {"onto a third user's file in their folder", "G/work/t/keep.xml", nullptr, "M/t", secondUser},
         {"onto root's file in root's folder", "G/work/r/p.xml", nullptr, "M/r", 0},
         {"onto a third user's file in the member's folder", "G/work/theirs.xml", nullptr, "M/theirs.xml",
          secondUser},
         {"through a third user's link in the member's folder", "G/work/hop/p.xml", nullptr, "Q", secondUser},
-        {"nobody's link in their own folder, into a third user's", "H/work/t/keep.xml", nullptr, "N/t", secondUser},
-        {"nobody's link in their own folder, onto root's", "H/work/r/p.xml", nullptr, "N/r", 0},
+        {"nobody's link in their own folder, into a third user's", "H/work/t/keep.xml", nullptr, "N/t", secondUser,
+         "H/work"},
+        {"nobody's link in their own folder, onto root's", "H/work/r/p.xml", nullptr, "N/r", 0, "H/work"},
         {"a new file in the member's folder", "G/work/p.xml", "M/p.xml", nullptr, 0},
         {"the member's file in their folder", "G/work/own/q.xml", "M/own/q.xml", nullptr, 0},
         {"the member's link from their folder to another of theirs", "G/work/abs/q.xml", "M2/q.xml", nullptr, 0},
@@ -1137,6 +1141,7 @@ TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
                     {"N/r/p.xml", "root's own"},
                     {"Q", "<dir>"},
                     {"G/root", "-> @/M"},
+                    {"L", "-> @/G/work"},
                     {"H", "<dir>"}});
         for (const char* folder : {"M/t", "M/r", "N/t", "N/r"})
             ASSERT_EQ(::chmod((base / folder).c_str(), 0700), 0);
@@ -1166,8 +1171,7 @@ TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
         }
         EXPECT_EQ(tree(base), after) << c.name;
         if (!c.written) {
-            const std::string via = std::string(c.path).substr(0, 6);
-            EXPECT_EQ(outcome.failure, "the symbolic link \"" + (base / via).string() +
+            EXPECT_EQ(outcome.failure, "the symbolic link \"" + (base / c.via).string() +
                                            "\" is not followed: it belongs to nobody and the path after it leads to \"" +
                                            (base / c.refusedAt).string() + "\", which belongs to " + userName(c.whose) +
                                            "; another user's links are followed only to what they own; nothing was "
@@ -1177,11 +1181,118 @@ TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
     }
 }
 
+TEST_F(FileReplacerTest, ASaveThroughAnotherUsersLinkSavesAgainTheFileItMade)
+{
+    // G is a group folder of "users" (2770) where nobody, a member, has
+    // linked "cw" to their folder CF (2775) and "f" to CF/f.xml. What a save
+    // through such a link made is the saving user's own, in the member's
+    // folder: the next save of the same name replaces it. Root saves, and a
+    // third user of the group does, through nobody's links; the third user's
+    // first save of nobody's CF/c.xml makes it theirs.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    constexpr gid_t usersGroup = 100;
+    struct Case {
+        const char* name;
+        uid_t user;
+        const char* path;
+        const char* file; // the file both saves write
+    };
+    const Case cases[] = {
+        {"root, a new file through the folder's link", 0, "G/cw/r.xml", "CF/r.xml"},
+        {"root, a new file through the file's link", 0, "G/f", "CF/f.xml"},
+        {"a colleague, the member's file through the folder's link", secondUser, "G/cw/c.xml", "CF/c.xml"},
+        {"a colleague, a new file through the folder's link", secondUser, "G/cw/s.xml", "CF/s.xml"},
+        {"a colleague, a new file through the file's link", secondUser, "G/f", "CF/f.xml"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path base = caseFolder(++number);
+        make(base, {{"CF/c.xml", "member's"}, {"G", "<dir>"}});
+        ASSERT_EQ(::chown((base / "G").c_str(), 0, usersGroup), 0);
+        ASSERT_EQ(::chmod((base / "G").c_str(), 02770), 0);
+        for (const char* theirs : {"CF", "CF/c.xml"})
+            ASSERT_EQ(::chown((base / theirs).c_str(), otherUser, usersGroup), 0);
+        ASSERT_EQ(::chmod((base / "CF").c_str(), 02775), 0);
+        ASSERT_EQ(::chmod((base / "CF/c.xml").c_str(), 0664), 0);
+        ASSERT_EQ(linkAs(otherUser, usersGroup, base / "CF", base / "G/cw"), "");
+        ASSERT_EQ(linkAs(otherUser, usersGroup, base / "CF/f.xml", base / "G/f"), "");
+
+        for (const char* content : {"first", "second"}) {
+            std::string answer;
+            ASSERT_TRUE(runAsUser(
+                c.user, usersGroup,
+                [&] {
+                    const FileReplacer::Outcome outcome =
+                        FileReplacer().replace((base / c.path).string(), writes(content));
+                    return outcome.written ? std::string("written") : outcome.failure;
+                },
+                answer))
+                << c.name << ": " << answer;
+            EXPECT_EQ(answer, "written") << c.name << ", the " << content << " save";
+            EXPECT_EQ(read(base / c.file), content) << c.name;
+        }
+        struct stat status {};
+        ASSERT_EQ(::lstat((base / c.file).c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, c.user) << c.name << ": the save's own file";
+        for (const char* link : {"G/cw", "G/f"})
+            EXPECT_TRUE(fs::is_symlink(base / link)) << c.name << ": " << link;
+    }
+}
+
+TEST_F(FileReplacerTest, PathsAndLinkTargetsAreReadAsTheSystemReadsThem)
+{
+    // A run of slashes is one, at the start too: "//tmp" is "/tmp" to the
+    // system, not a network name. Each save lands in the folder the system
+    // finds for the path's folder, or fails where it finds none.
+    const fs::path top = *std::next(dir_.begin()); // "tmp" of "/tmp/..."
+    const std::string slashed = "/" + dir_.string(); // "//tmp/..."
+    struct Case {
+        const char* name;
+        std::string linkTarget; // of "l" in the test's folder; "" for none
+        std::string path;       // what is saved
+    };
+    const Case cases[] = {
+        {"a link to '//' and a folder's path", slashed + "/d", "l/p.xml"},
+        {"a link to '///' and a folder's path", "/" + slashed + "/d", "l/p.xml"},
+        {"a link to '//' and a name the system finds nothing at", "//nosuch" + dir_.string() + "/d", "l/p.xml"},
+        {"a link to '//' and the top folder alone", "/" + top.string(), "l" + dir_.string().substr(top.string().size() + 1) +
+                                                                          "/d/p.xml"},
+        {"a link with a run of slashes inside", dir_.string() + "//d", "l/p.xml"},
+        {"a typed path that starts with '//'", "", slashed + "/d/p.xml"},
+        {"a typed path that starts with '//' and names nothing", "", "//nosuch" + dir_.string() + "/d/p.xml"},
+        {"a typed path that starts with '//' and a link", dir_.string() + "/d", slashed + "/l/p.xml"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_);
+        make(dir_, {{"d", "<dir>"}});
+        if (!c.linkTarget.empty())
+            fs::create_symlink(c.linkTarget, dir_ / "l");
+        const fs::path path = c.path[0] == '/' ? fs::path(c.path) : dir_ / c.path;
+        char real[PATH_MAX];
+        const bool found = ::realpath(path.parent_path().c_str(), real) != nullptr;
+        const Tree before = tree(dir_);
+
+        const FileReplacer::Outcome outcome = FileReplacer().replace(path.string(), writes("new"));
+        EXPECT_EQ(outcome.written, found) << c.name << ": " << outcome.failure;
+        Tree after = before;
+        if (found) {
+            EXPECT_EQ(fs::path(real), dir_ / "d") << c.name;
+            after["d/p.xml"] = "new";
+        } else {
+            EXPECT_EQ(outcome.failure, "no such folder; nothing was written") << c.name;
+        }
+        EXPECT_EQ(tree(dir_), after) << c.name;
+    }
+}
+
 TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
 {
     // Nobody saves (in a child process) through root's links to nobody's own
     // "O/theirs.xml": root's links lead wherever root put them, in root's
-    // folder "R" or in root's sticky folder "T" open to all.
+    // folder "R" or in root's sticky folder "T" open to all. Nobody's own
+    // links lead wherever they put them too, into root's "T" say.
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
@@ -1190,23 +1301,34 @@ TEST_F(FileReplacerTest, AnOrdinaryUsersSaveFollowsAnAdminsLinksToTheirOwnFile)
         const char* link;
         const char* target;
         const char* path;
+        uid_t linkOwner = 0;
+        const char* written = "O/theirs.xml";
     };
     const Case cases[] = {
         {"root's link to their file", "R/p.xml", "@/O/theirs.xml", "R/p.xml"},
         {"root's link in root's sticky folder", "T/p.xml", "@/O/theirs.xml", "T/p.xml"},
         {"root's link to their folder on the way", "R/d", "@/O", "R/d/theirs.xml"},
+        {"their own link to a new file in root's sticky folder", "O/t", "@/T", "O/t/new.xml", otherUser,
+         "T/new.xml"},
+        {"their own link to their file in root's sticky folder", "O/t", "@/T", "O/t/mine.xml", otherUser,
+         "T/mine.xml"},
     };
     int number = 0;
     for (const Case& c : cases) {
         const fs::path base = caseFolder(++number);
-        make(base, {{"R", "<dir>"}, {"T", "<dir>"}, {"O/theirs.xml", "theirs"}});
+        make(base, {{"R", "<dir>"}, {"T/mine.xml", "theirs"}, {"O/theirs.xml", "theirs"}});
         ASSERT_EQ(::chmod((base / "T").c_str(), 01777), 0);
-        for (const char* theirs : {"O", "O/theirs.xml"})
+        for (const char* theirs : {"O", "O/theirs.xml", "T/mine.xml"})
             ASSERT_EQ(::chown((base / theirs).c_str(), otherUser, otherGroup), 0);
-        fs::create_symlink(replaced(c.target, "@", base.string()), base / c.link);
+        const fs::path target = replaced(c.target, "@", base.string());
+        if (c.linkOwner == 0)
+            fs::create_symlink(target, base / c.link);
+        else
+            ASSERT_EQ(linkAs(c.linkOwner, otherGroup, target, base / c.link), "") << c.name;
         Tree after = tree(base);
-        after["O/theirs.xml"] = "new";
-        after["O/theirs.xml." + stamp] = "theirs";
+        if (after.count(c.written))
+            after[std::string(c.written) + "." + stamp] = after[c.written];
+        after[c.written] = "new";
 
         std::string answer;
         ASSERT_TRUE(runAsOtherUser(
@@ -1227,6 +1349,7 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
+    constexpr gid_t usersGroup = 100, noGroup = gid_t(-1);
     const std::string backup = "a.xml." + stamp;
     const std::string givenAway =
         "its owner root and group root could not be kept: it now belongs to nobody, group nogroup";
@@ -1238,6 +1361,7 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         mode_t fileMode;
         Tree after;
         std::string said; // the failure, or what could not be kept ("" when all was)
+        gid_t fileGroup = noGroup; // the file owner's own when none is given
     };
     const Case cases[] = {
         {"another's file in a sticky folder", 01777, 0, 0, 0666, {{"a.xml", "old"}},
@@ -1249,17 +1373,21 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         {"another's file in the user's own sticky folder", 01777, otherUser, 0, 0666, {{"a.xml", "old"}},
          "the file belongs to root, in a folder everyone may write (sticky), where only your own files and those of "
          "its owner nobody are written; the previous file is kept unchanged"},
-        {"another's file in the user's own open folder", 0777, otherUser, 0, 0666, {{"a.xml", "new"}, {backup, "old"}},
-         givenAway},
+        {"another's file in the user's own open folder", 0777, otherUser, 0, 0666, {{"a.xml", "old"}},
+         "the file belongs to root, in a folder everyone may write, where only your own files and those of its owner "
+         "nobody are written; the previous file is kept unchanged"},
         {"the user's own file in a sticky folder", 01777, 0, otherUser, 0644, {{"a.xml", "new"}, {backup, "old"}},
          ""},
+        {"the user's own file of another group in a sticky folder", 01777, 0, otherUser, 0664,
+         {{"a.xml", "new"}, {backup, "old"}},
+         "its group users could not be kept: it now belongs to nobody, group nogroup", usersGroup},
     };
     int number = 0;
     for (const Case& c : cases) {
         const fs::path folder = caseFolder(++number);
         const fs::path file = folder / "a.xml";
         make(folder, {{"a.xml", "old"}});
-        const gid_t fileGroup = c.fileOwner == 0 ? 0 : otherGroup;
+        const gid_t fileGroup = c.fileGroup != noGroup ? c.fileGroup : c.fileOwner == 0 ? 0 : otherGroup;
         ASSERT_EQ(::chown(file.c_str(), c.fileOwner, fileGroup), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
         ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
@@ -1286,10 +1414,11 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
 
 TEST_F(FileReplacerTest, AFileAnotherPutInAFolderEveryoneMayWriteIsNotWritten)
 {
-    // Anyone may make a name in /tmp ahead of a save: in a sticky folder
-    // everyone may write, root writes only its own files and those of the
-    // folder's owner, as the kernel's fs.protected_regular opens them. Every
-    // other file that is there keeps its owner and permissions.
+    // Anyone may make a name in /tmp, or in any folder everyone may write,
+    // ahead of a save (or rename a file of theirs over the user's between
+    // two saves): there, sticky or not, root writes only its own files and
+    // those of the folder's owner. Every other file that is there keeps its
+    // owner and permissions.
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
@@ -1314,7 +1443,14 @@ TEST_F(FileReplacerTest, AFileAnotherPutInAFolderEveryoneMayWriteIsNotWritten)
         {"the folder owner's file in their 1777 folder", 01777, otherUser, otherGroup, otherUser, otherGroup, nullptr},
         {"a colleague's file in a 2770 group folder", 02770, 0, usersGroup, otherUser, usersGroup, nullptr},
         {"a colleague's file in a 1770 group folder", 01770, 0, usersGroup, otherUser, usersGroup, nullptr},
-        {"nobody's file in a 0777 folder", 0777, 0, 0, otherUser, otherGroup, nullptr},
+        {"nobody's file in root's 0777 folder", 0777, 0, 0, otherUser, otherGroup,
+         "the file belongs to nobody, in a folder everyone may write, where only your own files and those of its "
+         "owner root are written; the previous file is kept unchanged"},
+        {"a third user's file in nobody's 0777 folder", 0777, otherUser, otherGroup, secondUser, secondGroup,
+         "the file belongs to user 65533, in a folder everyone may write, where only your own files and those of its "
+         "owner nobody are written; the previous file is kept unchanged"},
+        {"root's own file in root's 0777 folder", 0777, 0, 0, 0, 0, nullptr},
+        {"the folder owner's file in their 0777 folder", 0777, otherUser, otherGroup, otherUser, otherGroup, nullptr},
     };
     int number = 0;
     for (const Case& c : cases) {

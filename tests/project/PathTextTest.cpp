@@ -73,6 +73,9 @@ TEST_F(PathTextTest, NamesTheFileTheSystemMeans)
                 EXPECT_FALSE(fs::exists(meant, error)) << c.name << ": names a file where the system finds none";
         }
     }
+    // A run of slashes is one, at the start too ("//tmp" is no network name).
+    EXPECT_EQ(systemNormalPath("/" + dir_.string() + "//g/lnk/../p.xml"), dir_ / "g2/p.xml");
+    EXPECT_EQ(systemNormalPath("//"), fs::path("/"));
     EXPECT_EQ(systemNormalPath("/.."), fs::path("/"));
     EXPECT_EQ(systemNormalPath(""), fs::path());
 }
