@@ -517,32 +517,9 @@ TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
 
 namespace {
 
-// A JPEG whose frame claims side x side pixels, with the data of a plain
-// 16 x 16 picture of components (CMYK when 4) at full resolution,
-// arithmetic-coded in one scan (its DC coefficients alone when dcOnly), and
-// no end marker: libjpeg decodes from zeros where the data ends, until it
-// finds no end and refuses the file.
-testjpegs::Bytes sparseJpeg(std::uint16_t side, int components, bool dcOnly)
-{
-    jpeg_scan_info dc{};
-    dc.comps_in_scan = components;
-    for (int c = 0; c < components; ++c)
-        dc.component_index[c] = c;
-    const testjpegs::Bytes jpeg = testjpegs::compress(
-        16, 16, components == 4 ? JCS_CMYK : JCS_RGB, components,
-        [&](jpeg_compress_struct& info) {
-            for (int c = 0; c < info.num_components; ++c)
-                info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
-            info.arith_code = TRUE;
-            if (dcOnly) {
-                info.scan_info = &dc;
-                info.num_scans = 1;
-            }
-        },
-        [components](unsigned, JSAMPLE* samples) { std::fill(samples, samples + 16 * components, JSAMPLE(128)); });
-    const testjpegs::Bytes framed = testjpegs::withFrameSize(jpeg, side, side);
-    return testjpegs::Bytes(framed.begin(), framed.end() - 2);
-}
+// testjpegs::sparseJpeg without its end marker: libjpeg decodes from zeros
+// where its data ends, until it finds no end and refuses it.
+testjpegs::Bytes withoutEnd(const testjpegs::Bytes& jpeg) { return testjpegs::Bytes(jpeg.begin(), jpeg.end() - 2); }
 
 // A baseline JPEG of width x height (4:2:0, Huffman-coded) with coded bytes
 // of data, as a photo of that size has (a noise of large coefficients).
@@ -577,10 +554,10 @@ TEST_F(ImageSourceManagerTest, DecodesAreAnnouncedByTheWorkTheyAskFor)
         {"rgba-4000x3000.png", testpngs::startOnly(4000, 3000), false},
         // Progressive files of their DC coefficients alone, all smoothed, and
         // arithmetic-coded frames much larger than their data.
-        {"dc-only-11000.jpg", sparseJpeg(11000, 3, true), true},
-        {"dc-only-8000.jpg", sparseJpeg(8000, 3, true), true},
-        {"dc-only-cmyk-9000.jpg", sparseJpeg(9000, 4, true), true},
-        {"sparse-11500.jpg", sparseJpeg(11500, 3, false), true},
+        {"dc-only-11000.jpg", withoutEnd(testjpegs::sparseJpeg(11000, 3, true)), true},
+        {"dc-only-8000.jpg", withoutEnd(testjpegs::sparseJpeg(8000, 3, true)), true},
+        {"dc-only-cmyk-9000.jpg", withoutEnd(testjpegs::sparseJpeg(9000, 4, true)), true},
+        {"sparse-11500.jpg", withoutEnd(testjpegs::sparseJpeg(11500, 3, false)), true},
         // 24 megapixels with a photo's 10 MB of Huffman-coded data.
         {"photo-6000x4000.jpg", photoSizedJpeg(6000, 4000, 10u << 20), false, true},
     };
