@@ -31,7 +31,9 @@ enum class Layout {
 //! ended); each byte of coded data costs jpegHuffmanByteWork or
 //! jpegArithmeticByteWork; and where a progressive file leaves some of the
 //! first coefficients out or unrefined, libjpeg smooths every block of the
-//! frame in a second pass (jpegSmoothedBlockWork a block).
+//! frame in a second pass (jpegSmoothedBlockWork a block). The block weights
+//! are fitted to the time, system time included, that such files take
+//! against a baseline photo's.
 constexpr std::uint64_t pixelByteWork = 4;
 constexpr std::uint64_t pngByteWork = 4;
 constexpr std::uint64_t jpegHuffmanByteWork = 32;

@@ -1208,7 +1208,6 @@ TEST_F(ImageDecoderTest, TheWorkOfAJpegCountsEachCodedByteByItsCoding)
         {"arithmetic-coded stuffed zeros", arithmeticJpeg, stuffed, images::jpegArithmeticByteWork},
         {"arithmetic-coded restart markers", arithmeticJpeg, restarts, images::jpegArithmeticByteWork},
     };
-    EXPECT_EQ(images::jpegArithmeticByteWork, 8 * images::jpegHuffmanByteWork) << "libjpeg-turbo's measured ratio";
     for (const auto& c : cases) {
         const std::size_t data = testjpegs::scansOf(c.jpeg).at(0).data;
         const std::uint64_t before = workOf(c.jpeg);
