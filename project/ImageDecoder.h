@@ -22,13 +22,24 @@ enum class Layout {
 
 //! The work a decode asks for, read from the file before any pixel is
 //! decoded, in units of about one sample visited once (0.3 to 0.6 ns of one
-//! core of a quiet machine): pixelByteWork
-//! for each byte of pixels (stored, then made a texture), and what the format
-//! adds: pngByteWork for each byte of pixels a PNG inflates and unfilters; a
-//! JPEG's scans, each walking every block of its components with data or
-//! without (a unit a sample), and its coded bytes (decodeJpeg).
+//! core of a quiet machine): pixelByteWork for each byte of pixels (stored,
+//! then made a texture), and what the format adds. A PNG: pngByteWork for
+//! each byte of pixels it inflates and unfilters. A JPEG (decodeJpeg): each
+//! scan walks every block of the components it names, with data or without, a
+//! unit a sample, and an arithmetic-coded one decodes each of those blocks
+//! too (jpegArithmeticBlockWork a block, from zeros where its data has
+//! ended); each byte of coded data costs jpegHuffmanByteWork or
+//! jpegArithmeticByteWork; and where a progressive file leaves some of the
+//! first coefficients out or unrefined, libjpeg smooths every block of the
+//! frame in a second pass (jpegSmoothedBlockWork a block). The block weights
+//! are fitted to the time, system time included, that such files take
+//! against a baseline photo's.
 constexpr std::uint64_t pixelByteWork = 4;
 constexpr std::uint64_t pngByteWork = 4;
+constexpr std::uint64_t jpegHuffmanByteWork = 32;
+constexpr std::uint64_t jpegArithmeticByteWork = 256;
+constexpr std::uint64_t jpegArithmeticBlockWork = 64;
+constexpr std::uint64_t jpegSmoothedBlockWork = 448;
 
 //! What a decode is about to make, and the work it asks for.
 struct DecodeStart {

@@ -125,35 +125,85 @@ std::size_t codedDataEnd(const std::uint8_t* data, std::size_t size, std::size_t
     return size;
 }
 
-// The samples of the frame's components a scan header names (its bytes after
-// the length field).
-std::uint64_t scanSamples(const jpeg_decompress_struct& info, const std::uint8_t* header, std::size_t length)
+// The first coefficients of a block, in zigzag order, that libjpeg-turbo
+// looks at to decide whether a progressive file's blocks are smoothed
+// (jdcoefct.c).
+constexpr int kSmoothedCoefficients = 10;
+
+// The scans met so far: the work they ask for, and the bit each component's
+// first coefficients were last decoded to (libjpeg's coef_bits; -1: not yet).
+struct ScanTally {
+    ScanTally() { std::memset(bits, 0xFF, sizeof bits); } // -1 each
+    std::uint64_t work = 0;
+    int scans = 0;
+    int bits[MAX_COMPONENTS][kSmoothedCoefficients];
+};
+
+std::uint64_t blocksOf(const jpeg_component_info& component)
 {
-    std::uint64_t samples = 0;
+    return std::uint64_t(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// The frame's component of id, or -1.
+int componentOf(const jpeg_decompress_struct& info, int id)
+{
+    for (int c = 0; c < info.num_components; ++c)
+        if (info.comp_info[c].component_id == id)
+            return c;
+    return -1;
+}
+
+// Counts a scan by its header (the bytes after its length field): each block
+// of the components it names is walked, each coefficient from Ss to Se of
+// them decoded to bit Al.
+void tallyScan(const jpeg_decompress_struct& info, const std::uint8_t* header, std::size_t length,
+               ScanTally& tally)
+{
     const std::size_t named = length > 0 ? header[0] : 0;
-    for (std::size_t i = 0; i < named && 1 + 2 * i < length; ++i)
-        for (int c = 0; c < info.num_components; ++c)
-            if (info.comp_info[c].component_id == header[1 + 2 * i]) {
-                const jpeg_component_info& component = info.comp_info[c];
-                samples += std::uint64_t(component.width_in_blocks) * component.height_in_blocks * DCTSIZE2;
-                break;
-            }
-    return samples;
+    const bool progression = length >= 4 + 2 * named;
+    const int first = progression ? header[1 + 2 * named] : 0;
+    const int last = progression ? header[2 + 2 * named] : -1;
+    const int bit = progression ? header[3 + 2 * named] & 0x0F : 0;
+    const std::uint64_t blockWork = DCTSIZE2 + (info.arith_code ? jpegArithmeticBlockWork : 0);
+    ++tally.scans;
+    for (std::size_t i = 0; i < named && 1 + 2 * i < length; ++i) {
+        const int c = componentOf(info, header[1 + 2 * i]);
+        if (c < 0)
+            continue;
+        tally.work += blockWork * blocksOf(info.comp_info[c]);
+        for (int k = first; k <= last && k < kSmoothedCoefficients; ++k)
+            tally.bits[c][k] = bit;
+    }
+}
+
+// Whether libjpeg-turbo smooths the blocks once the scans are read: in a
+// progressive file whose DC coefficients came for every component, when some
+// component's first coefficients lack bits (never came, or not refined to the
+// last bit).
+bool smoothed(const jpeg_decompress_struct& info, const ScanTally& tally)
+{
+    if (!info.progressive_mode)
+        return false;
+    bool lacking = false;
+    for (int c = 0; c < info.num_components; ++c) {
+        if (tally.bits[c][0] < 0)
+            return false;
+        for (int k = 1; k < kSmoothedCoefficients; ++k)
+            lacking = lacking || tally.bits[c][k] != 0;
+    }
+    return lacking;
 }
 
 // The work a JPEG's data asks for beyond its pixels (see DecodeStart), read
-// from its markers after libjpeg has read the frame, decoding nothing: each
-// scan walks every block of the components it names, with data or without (a
-// unit a sample, for the scans libjpeg will read), and each byte of coded data
-// costs some 32 units Huffman-coded, 256 arithmetic-coded (libjpeg-turbo).
+// from its markers after libjpeg has read the frame, decoding nothing: the
+// scans libjpeg will read, their coded data, and the smoothing after them.
 std::uint64_t scanWork(const jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
 {
     constexpr std::uint8_t kSos = 0xDA, kEoi = 0xD9;
-    const std::uint64_t byteWork = info.arith_code ? 256 : 32;
-    std::uint64_t work = 0;
-    int scans = 0;
+    const std::uint64_t byteWork = info.arith_code ? jpegArithmeticByteWork : jpegHuffmanByteWork;
+    ScanTally tally;
     std::size_t at = 2;
-    while (at + 1 < size && scans < kMaxScans) {
+    while (at + 1 < size && tally.scans < kMaxScans) {
         // Bytes that are no marker, and fill bytes before one.
         if (data[at] != 0xFF || data[at + 1] == 0xFF) {
             ++at;
@@ -175,13 +225,15 @@ std::uint64_t scanWork(const jpeg_decompress_struct& info, const std::uint8_t* d
         at += length;
         if (marker != kSos)
             continue;
-        ++scans;
-        work += scanSamples(info, data + at - length + 2, length - 2);
+        tallyScan(info, data + at - length + 2, length - 2, tally);
         const std::size_t end = codedDataEnd(data, size, at);
-        work += byteWork * (end - at);
+        tally.work += byteWork * (end - at);
         at = end;
     }
-    return work;
+    if (smoothed(info, tally))
+        for (int c = 0; c < info.num_components; ++c)
+            tally.work += jpegSmoothedBlockWork * blocksOf(info.comp_info[c]);
+    return tally.work;
 }
 
 // Whether libjpeg stopped at a kind of JPEG it does not decode, told by the

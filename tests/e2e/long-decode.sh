@@ -7,7 +7,12 @@
 # "読込" and one of a project opened through "プロジェクト" → "読込". Each
 # decode is held at its start (libjpeg's jpeg_start_decompress, by
 # HoldShim.c) while the test reads the screen, then goes on and loads; input
-# made while the window waits is dropped, not replayed.
+# made while the window waits is dropped, not replayed. The work counts what
+# libjpeg does beyond a file's data: a progressive file of its DC coefficients
+# alone (8 000 x 8 000 from 202 bytes, smoothed block by block) and an
+# arithmetic-coded frame far larger than its data (11 500 x 11 500 from 207
+# bytes) are announced as they open through "画像" → "読込"; a 24-megapixel
+# photo (baseline, 10 MB) is not.
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 out=$(mktemp -d)
@@ -20,12 +25,16 @@ for i in 0 1 2; do
   "$VELMO_TEST_DIR/velmo_make_large_jpeg" "$out/${names[$i]}.jpg" "${sides[$i]}" 500 ||
     fail "the JPEG of ${sides[$i]} pixels a side could not be written"
 done
+"$VELMO_TEST_DIR/velmo_make_large_jpeg" "$out/dc-only.jpg" 8000 dc || fail "the DC-only JPEG could not be written"
+"$VELMO_TEST_DIR/velmo_make_large_jpeg" "$out/sparse.jpg" 11500 sparse || fail "the sparse JPEG could not be written"
+"$VELMO_TEST_DIR/velmo_make_large_jpeg" "$out/photo.jpg" 6000 photo || fail "the photo could not be written"
 # The example project with its scan replaced by a slow JPEG.
 cp "$VELMO_RUN_DIR/examples/reference.png" "$out/"
 for name in start opened; do
   sed "s/scan\.png/$name.jpg/g" "$VELMO_RUN_DIR/examples/example.xml" >"$out/$name.xml"
 done
-printf '%s\n' "$out/prompted.jpg" "$out/opened.xml" >"$out/answers"
+printf '%s\n' "$out/prompted.jpg" "$out/opened.xml" "$out/dc-only.jpg" "$out/sparse.jpg" "$out/photo.jpg" \
+  >"$out/answers"
 VELMO_ENV+=("VELMO_PATHPICKER_SCRIPT=$out/answers")
 hold_saves jpeg_start_decompress '*' before
 
@@ -65,6 +74,16 @@ grep -q "TOOL long decode ended: [0-9]* mouse and key events made while it ran w
   fail "the ignored input is not logged: $(grep TOOL "$out/log" | tail -n 3)"
 click_menu_item $MENU_PROJECT 1 # 読込
 held 3 2592 opened
+click_menu_item $MENU_IMAGE 0
+held 4 8000 dc-only
+click_menu_item $MENU_IMAGE 0
+held 5 11500 sparse
+# The photo's decode, held at its start like the others, was not announced.
+click_menu_item $MENU_IMAGE 0
+wait_for "the decode of the photo held at its start" held_at 6
+! grep -F "RES DECODING: \"$out/photo.jpg\"" "$out/log" || fail "the 24-megapixel photo was announced"
+release
+wait_log "RES LOADED: short=\"photo.jpg\""
 
 close_velmo
 [ "$VELMO_EXIT" -eq 0 ] || fail "exit code $VELMO_EXIT: $(grep 'RES ' "$out/log")"

@@ -2,6 +2,7 @@
 
 #include "platform/NullDevice.h"
 #include "tests/project/JpegTestSupport.h"
+#include "tests/project/PngTestSupport.h"
 
 #include <IImage.h>
 #include <IReadFile.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -380,8 +382,10 @@ struct ReferenceErrors {
 };
 
 // libjpeg's decoding of jpeg into pixels, set up as Velmo's decoder sets it
-// up (RGB, plain upsampling); false when libjpeg fails.
-bool libjpegRead(const Bytes& jpeg, jpeg_decompress_struct& info, ReferenceErrors& errors, Bytes& pixels)
+// up (RGB, plain upsampling, blocks smoothed where libjpeg sees fit unless
+// smoothing is false); false when libjpeg fails.
+bool libjpegRead(const Bytes& jpeg, jpeg_decompress_struct& info, ReferenceErrors& errors, Bytes& pixels,
+                 bool smoothing)
 {
     if (setjmp(errors.jump))
         return false;
@@ -390,6 +394,7 @@ bool libjpegRead(const Bytes& jpeg, jpeg_decompress_struct& info, ReferenceError
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     info.do_fancy_upsampling = FALSE;
+    info.do_block_smoothing = smoothing ? TRUE : FALSE;
     jpeg_start_decompress(&info);
     const std::size_t stride = std::size_t(info.output_width) * 3;
     pixels.resize(stride * info.output_height);
@@ -402,7 +407,7 @@ bool libjpegRead(const Bytes& jpeg, jpeg_decompress_struct& info, ReferenceError
 }
 
 // libjpeg's own pixels of jpeg; none when it fails or warns.
-Bytes libjpegDecode(const Bytes& jpeg)
+Bytes libjpegDecode(const Bytes& jpeg, bool smoothing = true)
 {
     ReferenceErrors errors;
     jpeg_decompress_struct info{};
@@ -414,7 +419,7 @@ Bytes libjpegDecode(const Bytes& jpeg)
         reinterpret_cast<ReferenceErrors*>(common->err)->warnings += level < 0;
     };
     Bytes pixels;
-    const bool read = libjpegRead(jpeg, info, errors, pixels);
+    const bool read = libjpegRead(jpeg, info, errors, pixels, smoothing);
     jpeg_destroy_decompress(&info);
     return read && errors.warnings == 0 ? pixels : Bytes();
 }
@@ -1132,4 +1137,202 @@ TEST_F(ImageDecoderTest, AJpegWithoutMemoryForItsCoefficientsIsRefusedForThat)
     const CappedDecode result = decodeUnderCap(jpeg, std::size_t(kSide) * kSide * 3);
     EXPECT_FALSE(result.decoded);
     EXPECT_NE(result.why.find("there is not enough memory to decode it"), std::string::npos) << result.why;
+}
+
+namespace {
+
+// The work a decode of bytes reports before its pixels (0: none reported),
+// whether it then loads or not.
+std::uint64_t workOf(const std::uint8_t* bytes, std::size_t size, const images::Limits& given = {})
+{
+    std::uint64_t work = 0;
+    images::Limits limits = given;
+    limits.started = [&work](const images::DecodeStart& start) { work = start.work; };
+    images::Image image;
+    std::string why;
+    images::decodeImage(bytes, size, image, why, limits);
+    return work;
+}
+
+std::uint64_t workOf(const Bytes& bytes) { return workOf(bytes.data(), bytes.size()); }
+
+// jpeg with values inserted at offset at.
+Bytes inserted(Bytes jpeg, std::size_t at, const Bytes& values)
+{
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(at), values.begin(), values.end());
+    return jpeg;
+}
+
+// The first count scans of jpeg, then an end marker.
+Bytes firstScans(const Bytes& jpeg, std::size_t count)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i <= count && (i == 0 || at); ++i)
+        at = findMarker(jpeg, 0xDA, at + 2);
+    return at ? testjpegs::cutWithEnd(jpeg, at) : jpeg;
+}
+
+// An arithmetic-coded progressive jpeg read as sequential (its frame marker
+// changed): the same scans, never smoothed.
+Bytes asSequential(Bytes jpeg)
+{
+    return with(jpeg, findMarker(jpeg, 0xCA) + 1, {0xC9});
+}
+
+} // namespace
+
+// Every byte of a JPEG's coded data weighs by its coding, up to the marker
+// that ends it: stuffed zeros, fill bytes and restart markers within it count
+// as its bytes.
+TEST_F(ImageDecoderTest, TheWorkOfAJpegCountsEachCodedByteByItsCoding)
+{
+    testjpegs::Coding huffman, arithmetic;
+    huffman.arithmetic = false;
+    const Bytes huffmanJpeg = testjpegs::writeJpeg({}, huffman);
+    const Bytes arithmeticJpeg = testjpegs::writeJpeg({}, arithmetic);
+    const Bytes plain = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+    const Bytes stuffed = {0x12, 0xFF, 0x00, 0x34, 0xFF, 0x00, 0x56, 0x78};
+    const Bytes restarts = {0x12, 0xFF, 0xD0, 0x34, 0xFF, 0xD7, 0x56, 0x78};
+    const Bytes filled = {0x12, 0xFF, 0xFF, 0xFF, 0xD3, 0x34, 0x56, 0x78};
+    const struct {
+        const char* name;
+        const Bytes& jpeg;
+        const Bytes& added;
+        std::uint64_t byteWork;
+    } cases[] = {
+        {"Huffman-coded bytes", huffmanJpeg, plain, images::jpegHuffmanByteWork},
+        {"Huffman-coded stuffed zeros", huffmanJpeg, stuffed, images::jpegHuffmanByteWork},
+        {"Huffman-coded restart markers", huffmanJpeg, restarts, images::jpegHuffmanByteWork},
+        {"Huffman-coded fill bytes before a restart marker", huffmanJpeg, filled, images::jpegHuffmanByteWork},
+        {"arithmetic-coded bytes", arithmeticJpeg, plain, images::jpegArithmeticByteWork},
+        {"arithmetic-coded stuffed zeros", arithmeticJpeg, stuffed, images::jpegArithmeticByteWork},
+        {"arithmetic-coded restart markers", arithmeticJpeg, restarts, images::jpegArithmeticByteWork},
+    };
+    for (const auto& c : cases) {
+        const std::size_t data = testjpegs::scansOf(c.jpeg).at(0).data;
+        const std::uint64_t before = workOf(c.jpeg);
+        ASSERT_GT(before, 0u) << c.name;
+        EXPECT_EQ(workOf(inserted(c.jpeg, data + 1, c.added)), before + c.added.size() * c.byteWork) << c.name;
+    }
+}
+
+// libjpeg-turbo smooths the blocks of a progressive file (a second pass over
+// every block of the frame) once its scans are read, when every component's
+// DC coefficients came and some component's first nine AC coefficients did
+// not all come to their last bit. The work counts that pass exactly where
+// smoothing changes libjpeg's pixels. (The luminance, whose detail has the
+// sharpest steps, lacks the coefficients.)
+TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjpegSmooths)
+{
+    const std::vector<jpeg_scan_info> complete = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 63), scan({1}, 1, 63),
+                                                  scan({2}, 1, 63)};
+    const std::vector<jpeg_scan_info> dcApart = {scan({0, 1}, 0, 0), scan({2}, 0, 0), scan({0}, 1, 63),
+                                                 scan({1}, 1, 63), scan({2}, 1, 63)};
+    const std::vector<jpeg_scan_info> firstNineApart = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 9), scan({1}, 1, 9),
+                                                        scan({2}, 1, 9), scan({0}, 10, 63), scan({1}, 10, 63),
+                                                        scan({2}, 10, 63)};
+    const std::vector<jpeg_scan_info> fifthLast = {scan({0, 1, 2}, 0, 0), scan({1}, 1, 63), scan({2}, 1, 63),
+                                                   scan({0}, 1, 4), scan({0}, 6, 63), scan({0}, 5, 5)};
+    const std::vector<jpeg_scan_info> refinedLast = {scan({0, 1, 2}, 0, 0), scan({1}, 1, 63), scan({2}, 1, 63),
+                                                     scan({0}, 1, 63, 0, 1), scan({0}, 1, 63, 1, 0)};
+    const std::vector<jpeg_scan_info> dcRefinedLast = {scan({0, 1, 2}, 0, 0, 0, 1), scan({0}, 1, 63),
+                                                       scan({1}, 1, 63), scan({2}, 1, 63),
+                                                       scan({0, 1, 2}, 0, 0, 1, 0)};
+    const struct {
+        const char* name;
+        const std::vector<jpeg_scan_info>& scans;
+        std::size_t kept; //!< scans kept
+        bool smoothed;
+    } cases[] = {
+        {"the DC scan alone", complete, 1, true},
+        {"every coefficient to its last bit", complete, 4, false},
+        {"the DC of one component never sent", dcApart, 1, false},
+        {"the first nine AC of each component, no more", firstNineApart, 4, false},
+        {"one component's fifth AC never sent", fifthLast, 5, true},
+        {"one component's AC without its last bit", refinedLast, 4, true},
+        {"the DC without its last bit, every AC whole", dcRefinedLast, 4, false},
+    };
+    constexpr unsigned kSide = 32;
+    constexpr std::uint64_t kBlocks = 3 * (kSide / 8) * (kSide / 8);
+    for (const auto& c : cases) {
+        // Each DC coefficient a level a sample, so the detail's steps give
+        // the smoothing something to predict.
+        testjpegs::Coding coding;
+        coding.fullChroma = true;
+        coding.quality = 100;
+        coding.scans = c.scans;
+        const Bytes jpeg = firstScans(testjpegs::writeJpeg({kSide, kSide}, coding), c.kept);
+        const Bytes smoothed = libjpegDecode(jpeg), unsmoothed = libjpegDecode(jpeg, false);
+        ASSERT_FALSE(smoothed.empty()) << c.name;
+        EXPECT_EQ(smoothed != unsmoothed, c.smoothed) << c.name << ": libjpeg disagrees";
+        const std::uint64_t smoothing = workOf(jpeg) - workOf(asSequential(jpeg));
+        EXPECT_EQ(smoothing, c.smoothed ? kBlocks * images::jpegSmoothedBlockWork : 0) << c.name;
+    }
+}
+
+// The work of an image is known from its header alone: a PNG that ends where
+// its data begins reports it, and is then refused. An RGBA PNG's pixels take
+// 4 bytes each, inflated and stored: 32 units a pixel, 2^31 at 8192 x 8192.
+// 18 000 x 18 000 of them (1.21 GiB) exceed the bound on pixels, where RGB
+// ones (927 MiB) would not.
+TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
+{
+    const struct {
+        const char* name;
+        Bytes png;
+        std::uint64_t work;
+        const char* why;
+    } cases[] = {
+        {"RGBA 8192 x 8192", testpngs::startOnly(8192, 8192), 1ull << 31, "PNG data is damaged"},
+        {"RGBA 8192 x 8191", testpngs::startOnly(8192, 8191), (1ull << 31) - 8192 * 32, "PNG data is damaged"},
+        {"RGB 8192 x 8192", testpngs::startOnly(8192, 8192, 2), 3ull << 29, "PNG data is damaged"},
+        {"RGBA 18000 x 18000", testpngs::startOnly(18000, 18000), 0,
+         "it is too large (18000 x 18000, more than 1024 MiB of pixels)"},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t work = 0;
+        images::Limits limits;
+        limits.started = [&work](const images::DecodeStart& start) { work = start.work; };
+        images::Image image;
+        std::string why;
+        EXPECT_FALSE(images::decodeImage(c.png.data(), c.png.size(), image, why, limits)) << c.name;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        EXPECT_EQ(work, c.work) << c.name;
+    }
+}
+
+// Files that end within the reach of the scan count, each held in a buffer of
+// its exact size (a read past it is a sanitizer's report): refused, with the
+// work of what they hold.
+TEST_F(ImageDecoderTest, TheScanCountStaysInsideFilesThatEndInAMarkersReach)
+{
+    testjpegs::Coding huffman;
+    huffman.arithmetic = false;
+    const Bytes jpeg = testjpegs::writeJpeg({}, huffman);
+    const std::size_t data = testjpegs::scansOf(jpeg).at(0).data;
+    const std::size_t ff =
+        std::size_t(std::find(jpeg.begin() + std::ptrdiff_t(data), jpeg.end(), 0xFF) - jpeg.begin());
+    ASSERT_LT(ff + 1, jpeg.size() - 2) << "no FF in the coded data";
+    const Bytes withoutEnd = cut(jpeg, jpeg.size() - 2);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"cut right after an FF of its coded data", cut(jpeg, ff + 1)},
+        {"a second scan header FF DA 00 00 before its end marker",
+         inserted(withoutEnd, withoutEnd.size(), {0xFF, 0xDA, 0, 0, 0xFF, 0xD9})},
+        {"a second scan header longer than the file",
+         inserted(withoutEnd, withoutEnd.size(), {0xFF, 0xDA, 0, 12, 3, 1})},
+    };
+    const std::uint64_t whole = workOf(jpeg);
+    for (const auto& c : cases) {
+        std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.bytes.size()]);
+        std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+        images::Image image;
+        std::string why;
+        EXPECT_FALSE(images::decodeImage(exact.get(), c.bytes.size(), image, why)) << c.name;
+        const std::uint64_t work = workOf(exact.get(), c.bytes.size());
+        EXPECT_GT(work, 0u) << c.name;
+        EXPECT_LE(work, whole) << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/NullDevice.h"
 #include "tests/app/FailureNoticeSupport.h"
 #include "tests/project/JpegTestSupport.h"
+#include "tests/project/PngTestSupport.h"
 
 #include <IImage.h>
 #include <ISceneManager.h>
@@ -512,4 +513,67 @@ TEST_F(ImageSourceManagerTest, ALongDecodeIsAnnouncedBeforeItStarts)
     // The window brings the log pane up to it.
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(message(told[0]), lines[0]);
+}
+
+namespace {
+
+// testjpegs::sparseJpeg without its end marker: libjpeg decodes from zeros
+// where its data ends, until it finds no end and refuses it.
+testjpegs::Bytes withoutEnd(const testjpegs::Bytes& jpeg) { return testjpegs::Bytes(jpeg.begin(), jpeg.end() - 2); }
+
+// A baseline JPEG of width x height (4:2:0, Huffman-coded) with coded bytes
+// of data, as a photo of that size has (a noise of large coefficients).
+testjpegs::Bytes photoSizedJpeg(std::uint16_t width, std::uint16_t height, std::size_t bytes)
+{
+    testjpegs::Coding huffman;
+    huffman.arithmetic = false;
+    testjpegs::Bytes jpeg = testjpegs::withFrameSize(testjpegs::writeJpeg({16, 16}, huffman), width, height);
+    const std::size_t data = testjpegs::scansOf(jpeg).at(0).data;
+    jpeg.insert(jpeg.begin() + std::ptrdiff_t(data), bytes, 0xFE);
+    return jpeg;
+}
+
+} // namespace
+
+// Which decodes are announced follows from the work their files ask for, at
+// least 2^31 units, however little data they hold; each one announced is
+// heard to end, though it is then refused. Every large file here but the
+// photo is refused right after its start (its data ends), so the table is
+// quick.
+TEST_F(ImageSourceManagerTest, DecodesAreAnnouncedByTheWorkTheyAskFor)
+{
+    const struct {
+        const char* name;
+        testjpegs::Bytes bytes;
+        bool announced;
+        bool loads = false;
+    } cases[] = {
+        // An RGBA PNG: 32 units a pixel.
+        {"rgba-8192x8192.png", testpngs::startOnly(8192, 8192), true},
+        {"rgba-8192x8191.png", testpngs::startOnly(8192, 8191), false},
+        {"rgba-4000x3000.png", testpngs::startOnly(4000, 3000), false},
+        // Progressive files of their DC coefficients alone, all smoothed, and
+        // arithmetic-coded frames much larger than their data.
+        {"dc-only-11000.jpg", withoutEnd(testjpegs::sparseJpeg(11000, 3, true)), true},
+        {"dc-only-8000.jpg", withoutEnd(testjpegs::sparseJpeg(8000, 3, true)), true},
+        {"dc-only-cmyk-9000.jpg", withoutEnd(testjpegs::sparseJpeg(9000, 4, true)), true},
+        {"sparse-11500.jpg", withoutEnd(testjpegs::sparseJpeg(11500, 3, false)), true},
+        // 24 megapixels with a photo's 10 MB of Huffman-coded data.
+        {"photo-6000x4000.jpg", photoSizedJpeg(6000, 4000, 10u << 20), false, true},
+    };
+    int heard = 0, ended = 0;
+    const boost::signals2::scoped_connection connection = manager_.longDecode_.connect([&] { ++heard; });
+    const boost::signals2::scoped_connection endConnection = manager_.longDecodeEnded_.connect([&] { ++ended; });
+    for (const auto& c : cases) {
+        const fs::path file = dir_ / c.name;
+        fs::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        heard = ended = 0;
+        const std::vector<std::string> lines =
+            logged([&] { EXPECT_EQ(bool(manager_.loadImage(L"", wide(file))), c.loads) << c.name; });
+        EXPECT_EQ(heard, c.announced ? 1 : 0) << c.name;
+        EXPECT_EQ(ended, heard) << c.name << ": its end not heard";
+        ASSERT_FALSE(lines.empty()) << c.name;
+        EXPECT_EQ(lines[0].rfind("DECODING: ", 0) == 0, c.announced) << c.name << ": " << lines[0];
+    }
 }

@@ -153,6 +153,30 @@ Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
+Bytes sparseJpeg(std::uint16_t side, int components, bool dcOnly)
+{
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        dc.component_index[c] = c;
+    const Bytes jpeg = compress(
+        16, 16, components == 4 ? JCS_CMYK : JCS_RGB, components,
+        [&](jpeg_compress_struct& info) {
+            for (int c = 0; c < info.num_components; ++c)
+                info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+            info.arith_code = TRUE;
+            if (dcOnly) {
+                info.scan_info = &dc;
+                info.num_scans = 1;
+            }
+        },
+        [components](unsigned, JSAMPLE* samples) {
+            for (int i = 0; i < 16 * components; ++i)
+                samples[i] = 128;
+        });
+    return withFrameSize(jpeg, side, side);
+}
+
 std::vector<jpeg_scan_info> singleCoefficientScans(unsigned count)
 {
     constexpr int kTopLevel = 10;

@@ -1,25 +1,28 @@
-// Writes a progressive JPEG of side x side pixels, chroma at full resolution
-// (4:4:4), through libjpeg row by row: by default a smooth gradient in
-// libjpeg's progression, a file of a few scans whose coefficients take about
-// 6 bytes a pixel while it decodes; with scans, a blank picture arithmetic-coded
-// in that many scans of one coefficient each (testjpegs::singleCoefficientScans),
-// a long decode from a file of some kilobytes.
-// Usage: velmo_make_large_jpeg <path> <side> [scans]
+// Writes a large JPEG for the end-to-end tests, through libjpeg. By default a
+// progressive one of side x side pixels, chroma at full resolution (4:4:4),
+// written row by row: a smooth gradient in libjpeg's progression, a file of a
+// few scans whose coefficients take about 6 bytes a pixel while it decodes.
+// Or, by the third argument:
+// - a number of scans: a blank picture arithmetic-coded in that many scans
+//   of one coefficient each (testjpegs::singleCoefficientScans), a long
+//   decode from a file of some kilobytes;
+// - "dc": a progressive file of the DC coefficients alone, arithmetic-coded
+//   from a few hundred bytes (testjpegs::sparseJpeg), smoothed as it decodes;
+// - "sparse": the same sequential, every block decoded from zeros;
+// - "photo": a detailed photo of side x 2/3 side, Huffman-coded baseline 4:2:0.
+// Usage: velmo_make_large_jpeg <path> <side> [scans|dc|sparse|photo]
 #include "tests/project/JpegTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-int main(int argc, char** argv)
+namespace {
+
+testjpegs::Bytes gradientOrScans(unsigned side, unsigned scans)
 {
-    const unsigned side = argc == 3 || argc == 4 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 0;
-    const unsigned scans = argc == 4 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0;
-    if (side == 0 || (argc == 4 && scans == 0)) {
-        std::fprintf(stderr, "usage: %s <path> <side> [scans]\n", argv[0]);
-        return 2;
-    }
     const std::vector<jpeg_scan_info> script = testjpegs::singleCoefficientScans(scans);
-    const testjpegs::Bytes jpeg = testjpegs::compress(
+    return testjpegs::compress(
         side, side, JCS_RGB, 3,
         [&script, scans](jpeg_compress_struct& info) {
             for (int c = 0; c < info.num_components; ++c)
@@ -39,6 +42,33 @@ int main(int argc, char** argv)
                 samples[2] = 128;
             }
         });
+}
+
+testjpegs::Bytes photo(unsigned side)
+{
+    testjpegs::Picture picture;
+    picture.width = side;
+    picture.height = picture.detailedRows = side * 2 / 3;
+    testjpegs::Coding coding;
+    coding.arithmetic = false;
+    return testjpegs::writeJpeg(picture, coding);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const unsigned side = argc == 3 || argc == 4 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : 0;
+    const std::string kind = argc == 4 ? argv[3] : "";
+    const unsigned scans = static_cast<unsigned>(std::strtoul(kind.c_str(), nullptr, 10));
+    const bool sparse = kind == "dc" || kind == "sparse";
+    if (side == 0 || (argc == 4 && scans == 0 && !sparse && kind != "photo") || (sparse && side > 65535)) {
+        std::fprintf(stderr, "usage: %s <path> <side> [scans|dc|sparse|photo]\n", argv[0]);
+        return 2;
+    }
+    const testjpegs::Bytes jpeg = sparse            ? testjpegs::sparseJpeg(std::uint16_t(side), 3, kind == "dc")
+                                  : kind == "photo" ? photo(side)
+                                                    : gradientOrScans(side, scans);
     std::FILE* file = std::fopen(argv[1], "wb");
     const bool written = file && std::fwrite(jpeg.data(), 1, jpeg.size(), file) == jpeg.size();
     return file && std::fclose(file) == 0 && written ? 0 : 1;
