@@ -61,16 +61,39 @@ save_same() {
   answer=$(answer_lines "$1" | tail -n +"$((before + 1))")
   [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the 保存 into $1: $answer"
 }
+# group_folder: G, root's group folder of users (2770); group is its gid
+group_folder() {
+  group=$(getent group users | cut -d: -f3)
+  [ -n "$group" ] || fail "no group users"
+  mkdir "$out/G"
+  chown "root:$group" "$out/G"
+  chmod 2770 "$out/G"
+}
+# open_to_all <folder> <mode>: root's folder of $out, of that mode, where
+# nobody has made p.xml, theirs, 0666
+open_to_all() {
+  mkdir "$out/$1"
+  chmod "$2" "$out/$1"
+  as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s own" >"$1/p.xml"' _ "$out/$1"
+}
+# refused_onto_nobodys <folder> <" (sticky)" or "">: 別名で保存 onto nobody's
+# p.xml there is refused naming whose it is; their file and the folder's
+# listing ($out/tree-before) stay as they were
+refused_onto_nobodys() {
+  save_as "$out/$1/p.xml"
+  [[ $answer == *"RES SAVE FAILED: \"$out/$1/p.xml\": the file belongs to nobody, in a folder everyone may write$2, where only your own files and those of its owner root are written; the previous file is kept unchanged" ]] ||
+    fail "別名で保存 onto nobody's file in $1 was not refused, naming whose it is: $answer"
+  [ "$(cat "$out/$1/p.xml")" = "nobody's own" ] || fail "nobody's $1/p.xml was changed: $(describe "$out/$1/p.xml")"
+  tree "$1" | diff "$out/tree-before" - >&2 || fail "the refused save made or changed files"
+  echo "refused: $answer"
+}
 # is_project <path>: a file of its own (no link) holding a project
 is_project() { [ -f "$1" ] && [ ! -L "$1" ] && grep -q '<pixel_size' "$1"; }
 
 case $part in
 down)
-  group=$(getent group users | cut -d: -f3)
-  [ -n "$group" ] || fail "no group users"
-  mkdir "$out/G" "$out/M"
-  chown "root:$group" "$out/G"
-  chmod 2770 "$out/G"
+  group_folder
+  mkdir "$out/M"
   chown nobody: "$out/M"
   chmod 0777 "$out/M"
   setpriv --reuid=65534 --regid=65534 --groups="$group" ln -s "$out/M" "$out/G/work"
@@ -110,19 +133,12 @@ down)
   echo "saved: $answer"
   ;;
 sticky)
-  mkdir "$out/S"
-  chmod 1777 "$out/S"
-  as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s own" >"$1/p.xml"' _ "$out/S"
+  open_to_all S 1777
   printf '%s' "root's own" >"$out/S/mine.xml"
   chmod 0640 "$out/S/mine.xml"
   tree S >"$out/tree-before"
   start_on_example "$out/S/p.xml" "$out/S/mine.xml"
-  save_as "$out/S/p.xml"
-  [[ $answer == *"RES SAVE FAILED: \"$out/S/p.xml\": the file belongs to nobody"*"; the previous file is kept unchanged" ]] ||
-    fail "別名で保存 onto nobody's file in the sticky S was not refused, naming whose it is: $answer"
-  [ "$(cat "$out/S/p.xml")" = "nobody's own" ] || fail "nobody's S/p.xml was changed: $(describe "$out/S/p.xml")"
-  tree S | diff "$out/tree-before" - >&2 || fail "the refused save made or changed files"
-  echo "refused: $answer"
+  refused_onto_nobodys S " (sticky)"
   save_as "$out/S/mine.xml"
   [[ $answer == *"RES SAVED: \"$out/S/mine.xml\""* ]] || fail "別名で保存 onto root's own S/mine.xml was refused: $answer"
   is_project "$out/S/mine.xml" || fail "S/mine.xml holds no project: $(describe "$out/S/mine.xml")"
@@ -132,11 +148,8 @@ sticky)
   echo "saved: $answer"
   ;;
 again)
-  group=$(getent group users | cut -d: -f3)
-  [ -n "$group" ] || fail "no group users"
-  mkdir "$out/G" "$out/CF"
-  chown "root:$group" "$out/G"
-  chmod 2770 "$out/G"
+  group_folder
+  mkdir "$out/CF"
   chown "nobody:$group" "$out/CF"
   chmod 2775 "$out/CF"
   setpriv --reuid=65534 --regid=65534 --groups="$group" ln -s "$out/CF" "$out/G/cw"
@@ -161,17 +174,10 @@ again)
   echo "refused: $answer"
   ;;
 open)
-  mkdir "$out/P"
-  chmod 0777 "$out/P"
-  as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s own" >"$1/p.xml"' _ "$out/P"
+  open_to_all P 0777
   tree P >"$out/tree-before"
   start_on_example "$out/P/p.xml" "$out/P/r.xml"
-  save_as "$out/P/p.xml"
-  [[ $answer == *"RES SAVE FAILED: \"$out/P/p.xml\": the file belongs to nobody, in a folder everyone may write, where only your own files and those of its owner root are written; the previous file is kept unchanged" ]] ||
-    fail "別名で保存 onto nobody's file in the open P was not refused, naming whose it is: $answer"
-  [ "$(cat "$out/P/p.xml")" = "nobody's own" ] || fail "nobody's P/p.xml was changed: $(describe "$out/P/p.xml")"
-  tree P | diff "$out/tree-before" - >&2 || fail "the refused save made or changed files"
-  echo "refused: $answer"
+  refused_onto_nobodys P ""
   save_as "$out/P/r.xml"
   [[ $answer == *"RES SAVED: \"$out/P/r.xml\""* ]] || fail "別名で保存 of root's own P/r.xml was refused: $answer"
   is_project "$out/P/r.xml" || fail "P/r.xml holds no project: $(describe "$out/P/r.xml")"

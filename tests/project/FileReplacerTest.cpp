@@ -1040,7 +1040,6 @@ TEST_F(FileReplacerTest, ADotDotAfterAnotherUsersLinkReachesOnlyWhatTheyOwn)
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    constexpr gid_t usersGroup = 100;
     struct Case {
         const char* name;
         const char* path; // in G
@@ -1103,7 +1102,6 @@ TEST_F(FileReplacerTest, AnotherUsersLinkLeadsDownOnlyIntoWhatTheyOwn)
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    constexpr gid_t usersGroup = 100;
     struct Case {
         const char* name;
         const char* path;
@@ -1192,7 +1190,6 @@ TEST_F(FileReplacerTest, ASaveThroughAnotherUsersLinkSavesAgainTheFileItMade)
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    constexpr gid_t usersGroup = 100;
     struct Case {
         const char* name;
         uid_t user;
@@ -1349,7 +1346,7 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    constexpr gid_t usersGroup = 100, noGroup = gid_t(-1);
+    constexpr gid_t noGroup = gid_t(-1);
     const std::string backup = "a.xml." + stamp;
     const std::string givenAway =
         "its owner root and group root could not be kept: it now belongs to nobody, group nogroup";
@@ -1422,7 +1419,6 @@ TEST_F(FileReplacerTest, AFileAnotherPutInAFolderEveryoneMayWriteIsNotWritten)
     const std::string whyNot = whyNoOtherUser();
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    constexpr gid_t usersGroup = 100;
     struct Case {
         const char* name;
         mode_t folderMode;

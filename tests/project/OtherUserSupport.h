@@ -21,6 +21,8 @@ constexpr gid_t otherGroup = 65534;
 //! A second other user, with no name on most systems ("user 65533").
 constexpr uid_t secondUser = 65533;
 constexpr gid_t secondGroup = 65533;
+//! Debian's group "users", whose members the tests make of other users.
+constexpr gid_t usersGroup = 100;
 
 //! "" when this process can act as another user, else why not.
 inline std::string whyNoOtherUser()
