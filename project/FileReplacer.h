@@ -22,9 +22,10 @@
 // it there to keep the content theirs), is refused before anything is made.
 // Every step acts on the file that was checked, through its descriptor: the
 // backup is a second name of that very file (or a copy read from it), and a
-// name that no longer holds it ends the save. A failure at any point leaves the previous file as it was,
-// removes what this save made (a backup only while the name still holds the
-// previous file), and says why and where the previous content is.
+// name that no longer holds it ends the save. A failure at any point leaves
+// the previous file as it was, removes what this save made (a backup only
+// while the name still holds the previous file), and says why and where the
+// previous content is.
 
 #include <boost/filesystem/path.hpp>
 #include <boost/system/error_code.hpp>

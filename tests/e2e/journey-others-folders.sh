@@ -39,27 +39,33 @@ describe() { if [ -e "$1" ] || [ -L "$1" ]; then ls -ld "$1"; [ -L "$1" ] || hea
 
 # answer_lines <path>: Velmo's answers (SAVED or SAVE FAILED) for the path
 answer_lines() { grep -E "RES SAVE(D| FAILED): \"$1\"" "$out/log" || true; }
-answered() { last_seen="$(answer_lines "$1" | wc -l) answers"; [ -n "$(answer_lines "$1")" ]; }
-# save_as <path>: 別名で保存 to the path (the next answer of the prompt);
-# sets answer to Velmo's one answer, once it has drawn again
-save_as() {
-  choose_menu_item $MENU_PROJECT 3 # 別名で保存
-  wait_for "Velmo's answer to the save into $1" answered "$1"
-  wait_frames 3
-  answer=$(answer_lines "$1")
-  [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the save into $1: $answer"
-}
-# save_same <path>: 保存 of the project, named path; sets answer to Velmo's
-# one new answer, once it has drawn again
 answered_more() { last_seen="$(answer_lines "$1" | wc -l) answers"; [ "$(answer_lines "$1" | wc -l)" -gt "$2" ]; }
-save_same() {
+# save_by <item> <path>: the save of the project menu's item into the path;
+# sets answer to Velmo's one new answer, once it has drawn again
+save_by() {
   local before
-  before=$(answer_lines "$1" | wc -l)
-  choose_menu_item $MENU_PROJECT 2 # 保存
-  wait_for "Velmo's answer to the 保存 into $1" answered_more "$1" "$before"
+  before=$(answer_lines "$2" | wc -l)
+  choose_menu_item $MENU_PROJECT "$1"
+  wait_for "Velmo's answer to the save into $2" answered_more "$2" "$before"
   wait_frames 3
-  answer=$(answer_lines "$1" | tail -n +"$((before + 1))")
-  [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the 保存 into $1: $answer"
+  answer=$(answer_lines "$2" | tail -n +"$((before + 1))")
+  [ "$(wc -l <<<"$answer")" -eq 1 ] || fail "more than one answer to the save into $2: $answer"
+}
+# save_as <path>: 別名で保存 to the path (the next answer of the prompt)
+save_as() { save_by 3 "$1"; }
+# save_same <path>: 保存 of the project, named path
+save_same() { save_by 2 "$1"; }
+# saved_into <path> <file> <what>: the answer says the save into the path
+# worked, and the file it led to holds a project of its own (no link)
+saved_into() {
+  [[ $answer == *"RES SAVED: \"$1\""* ]] || fail "$3 was refused: $answer"
+  is_project "$2" || fail "$3: ${2#"$out/"} holds no project: $(describe "$2")"
+  echo "saved: $answer"
+}
+# nobodys_file <path> <" (sticky)" or "">: the refusal of a save onto nobody's file there
+nobodys_file() {
+  echo "RES SAVE FAILED: \"$1\": the file belongs to nobody, in a folder everyone may write$2, where only your own" \
+    "files and those of its owner root are written; the previous file is kept unchanged"
 }
 # group_folder: G, root's group folder of users (2770); group is its gid
 group_folder() {
@@ -81,7 +87,7 @@ open_to_all() {
 # listing ($out/tree-before) stay as they were
 refused_onto_nobodys() {
   save_as "$out/$1/p.xml"
-  [[ $answer == *"RES SAVE FAILED: \"$out/$1/p.xml\": the file belongs to nobody, in a folder everyone may write$2, where only your own files and those of its owner root are written; the previous file is kept unchanged" ]] ||
+  [[ $answer == *"$(nobodys_file "$out/$1/p.xml" "$2")" ]] ||
     fail "別名で保存 onto nobody's file in $1 was not refused, naming whose it is: $answer"
   [ "$(cat "$out/$1/p.xml")" = "nobody's own" ] || fail "nobody's $1/p.xml was changed: $(describe "$out/$1/p.xml")"
   tree "$1" | diff "$out/tree-before" - >&2 || fail "the refused save made or changed files"
@@ -126,11 +132,9 @@ down)
     echo "refused: $answer"
   done
   save_as "$out/G/work/p.xml"
-  [[ $answer == *"RES SAVED: \"$out/G/work/p.xml\""* ]] || fail "別名で保存 into the member's own M was refused: $answer"
-  is_project "$out/M/p.xml" || fail "M/p.xml holds no project: $(describe "$out/M/p.xml")"
+  saved_into "$out/G/work/p.xml" "$out/M/p.xml" "別名で保存 into the member's own M"
   [ "$(stat -c %U "$out/M/p.xml")" = root ] || fail "M/p.xml is not root's: $(ls -l "$out/M/p.xml")"
   tree G M | grep -v "^M/p.xml " | diff "$out/tree-before" - >&2 || fail "the save into M/p.xml changed other files"
-  echo "saved: $answer"
   ;;
 sticky)
   open_to_all S 1777
@@ -140,12 +144,10 @@ sticky)
   start_on_example "$out/S/p.xml" "$out/S/mine.xml"
   refused_onto_nobodys S " (sticky)"
   save_as "$out/S/mine.xml"
-  [[ $answer == *"RES SAVED: \"$out/S/mine.xml\""* ]] || fail "別名で保存 onto root's own S/mine.xml was refused: $answer"
-  is_project "$out/S/mine.xml" || fail "S/mine.xml holds no project: $(describe "$out/S/mine.xml")"
+  saved_into "$out/S/mine.xml" "$out/S/mine.xml" "別名で保存 onto root's own S/mine.xml"
   [ "$(stat -c '%U %G %a' "$out/S/mine.xml")" = "root root 640" ] ||
     fail "S/mine.xml did not keep its owner and mode: $(ls -l "$out/S/mine.xml")"
   [ "$(cat "$out/S/p.xml")" = "nobody's own" ] || fail "nobody's S/p.xml was changed: $(describe "$out/S/p.xml")"
-  echo "saved: $answer"
   ;;
 again)
   group_folder
@@ -156,17 +158,13 @@ again)
   mkdir -m 0700 "$out/CF/r"
   start_on_example "$out/G/cw/r.xml" "$out/G/cw/r/p.xml"
   save_as "$out/G/cw/r.xml"
-  [[ $answer == *"RES SAVED: \"$out/G/cw/r.xml\""* ]] || fail "別名で保存 through the member's link was refused: $answer"
-  is_project "$out/CF/r.xml" || fail "CF/r.xml holds no project: $(describe "$out/CF/r.xml")"
-  echo "saved: $answer"
+  saved_into "$out/G/cw/r.xml" "$out/CF/r.xml" "別名で保存 through the member's link"
   echo "<first save>" >>"$out/CF/r.xml" # what the next save must replace
   save_same "$out/G/cw/r.xml"
-  [[ $answer == *"RES SAVED: \"$out/G/cw/r.xml\""* ]] || fail "the next 保存 through the member's link was refused: $answer"
-  is_project "$out/CF/r.xml" && ! grep -q '<first save>' "$out/CF/r.xml" ||
-    fail "the next 保存 did not replace CF/r.xml: $(describe "$out/CF/r.xml")"
+  saved_into "$out/G/cw/r.xml" "$out/CF/r.xml" "the next 保存 through the member's link"
+  ! grep -q '<first save>' "$out/CF/r.xml" || fail "the next 保存 did not replace CF/r.xml: $(describe "$out/CF/r.xml")"
   [ "$(stat -c %U "$out/CF/r.xml")" = root ] || fail "CF/r.xml is not root's: $(ls -l "$out/CF/r.xml")"
   [ -L "$out/G/cw" ] || fail "the member's link G/cw was replaced: $(describe "$out/G/cw")"
-  echo "saved again: $answer"
   save_as "$out/G/cw/r/p.xml"
   [[ $answer == *"RES SAVE FAILED: \"$out/G/cw/r/p.xml\": the symbolic link \"$out/G/cw\" is not followed: it belongs to nobody and the path after it leads to \"$out/CF/r\", which belongs to root; "*"; nothing was written" ]] ||
     fail "別名で保存 into root's own CF/r through the member's link was not refused: $answer"
@@ -179,15 +177,13 @@ open)
   start_on_example "$out/P/p.xml" "$out/P/r.xml"
   refused_onto_nobodys P ""
   save_as "$out/P/r.xml"
-  [[ $answer == *"RES SAVED: \"$out/P/r.xml\""* ]] || fail "別名で保存 of root's own P/r.xml was refused: $answer"
-  is_project "$out/P/r.xml" || fail "P/r.xml holds no project: $(describe "$out/P/r.xml")"
-  echo "saved: $answer"
+  saved_into "$out/P/r.xml" "$out/P/r.xml" "別名で保存 of root's own P/r.xml"
   # Between two saves nobody renames a file of theirs over root's.
   as_nobody sh -c 'umask 0 && printf "%s" "nobody'"'"'s swap" >"$1/swap" && mv "$1/swap" "$1/r.xml"' _ "$out/P"
   [ "$(stat -c '%U %a' "$out/P/r.xml")" = "nobody 666" ] || fail "nobody's swap did not take: $(ls -l "$out/P")"
   tree P >"$out/tree-swapped"
   save_same "$out/P/r.xml"
-  [[ $answer == *"RES SAVE FAILED: \"$out/P/r.xml\": the file belongs to nobody, in a folder everyone may write, where only your own files and those of its owner root are written; the previous file is kept unchanged" ]] ||
+  [[ $answer == *"$(nobodys_file "$out/P/r.xml" "")" ]] ||
     fail "the next 保存 onto nobody's swapped-in P/r.xml was not refused: $answer"
   [ "$(cat "$out/P/r.xml")" = "nobody's swap" ] || fail "nobody's P/r.xml got content: $(describe "$out/P/r.xml")"
   tree P | diff "$out/tree-swapped" - >&2 || fail "the refused 保存 made or changed files"
