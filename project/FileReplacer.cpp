@@ -231,27 +231,43 @@ std::string whyNotReplaceable(const Save& save, const struct stat& status)
     return whyFolderRefuses(save, status);
 }
 
+//! Says that the set-id bits of mode were dropped: "" when it has none.
+std::string setIdDropped(mode_t mode)
+{
+    if ((mode & (S_ISUID | S_ISGID)) == (S_ISUID | S_ISGID))
+        return ", and its set-uid and set-gid bits were dropped";
+    if (mode & S_ISUID)
+        return ", and its set-uid bit was dropped";
+    return mode & S_ISGID ? ", and its set-gid bit was dropped" : "";
+}
+
 //! Gives the file open at descriptor the owner, group and permissions in
 //! status, as far as the process may (only root gives a file away; a member
-//! may change its group). Answers what it could not keep, or "".
+//! may change its group). A file that could not take both owner and group
+//! takes no set-id bit: it would run as someone else than the file meant.
+//! Answers what it could not keep, or "".
 std::string keepOwnerAndPermissions(int descriptor, const struct stat& status)
 {
     // The owner first: a change of owner clears the set-id bits.
     if (::fchown(descriptor, status.st_uid, status.st_gid) != 0)
         static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), status.st_gid));
-    static_cast<void>(::fchmod(descriptor, status.st_mode & 07777));
     struct stat now;
-    if (::fstat(descriptor, &now) != 0)
-        return "its owner could not be read back: " + systemReason(errno);
+    const bool readBack = ::fstat(descriptor, &now) == 0;
+    const int readError = errno;
+    const bool kept = readBack && now.st_uid == status.st_uid && now.st_gid == status.st_gid;
+    const mode_t setId = kept ? 0 : status.st_mode & (S_ISUID | S_ISGID);
+    static_cast<void>(::fchmod(descriptor, status.st_mode & 07777 & ~setId));
+    if (!readBack)
+        return "its owner could not be read back: " + systemReason(readError);
+    if (kept)
+        return {};
     std::string lost;
     if (now.st_uid != status.st_uid)
         lost = "owner " + userName(status.st_uid);
     if (now.st_gid != status.st_gid)
         lost += (lost.empty() ? "group " : " and group ") + groupName(status.st_gid);
-    if (lost.empty())
-        return {};
     return "its " + lost + " could not be kept: it now belongs to " + userName(now.st_uid) + ", group " +
-           groupName(now.st_gid);
+           groupName(now.st_gid) + setIdDropped(setId);
 }
 
 std::string randomPart()

@@ -87,8 +87,8 @@ public:
         Path backup;
         //! Why nothing was written and where the previous content is; "" when written.
         std::string failure;
-        //! With a written file: the owner or group it could not keep, and
-        //! whose it is now; "" when both were kept.
+        //! With a written file: the owner or group it could not keep, whose
+        //! it is now and the set-id bits it lost so; "" when both were kept.
         std::string ownerNotKept;
         //! With a written file: why it is in place but not confirmed on the
         //! disk; "" when it is.

@@ -1359,6 +1359,7 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         Tree after;
         std::string said; // the failure, or what could not be kept ("" when all was)
         gid_t fileGroup = noGroup; // the file owner's own when none is given
+        gid_t folderGroup = 0;
     };
     const Case cases[] = {
         {"another's file in a sticky folder", 01777, 0, 0, 0666, {{"a.xml", "old"}},
@@ -1378,6 +1379,11 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         {"the user's own file of another group in a sticky folder", 01777, 0, otherUser, 0664,
          {{"a.xml", "new"}, {backup, "old"}},
          "its group users could not be kept: it now belongs to nobody, group nogroup", usersGroup},
+        // A sticky folder's owner may replace any file in it.
+        {"a colleague's file in the user's own 1770 group folder", 01770, otherUser, secondUser, 0666,
+         {{"a.xml", "new"}, {backup, "old"}},
+         "its owner user 65533 and group users could not be kept: it now belongs to nobody, group nogroup",
+         usersGroup, usersGroup},
     };
     int number = 0;
     for (const Case& c : cases) {
@@ -1387,7 +1393,7 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         const gid_t fileGroup = c.fileGroup != noGroup ? c.fileGroup : c.fileOwner == 0 ? 0 : otherGroup;
         ASSERT_EQ(::chown(file.c_str(), c.fileOwner, fileGroup), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
-        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderGroup), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         std::string answer;
         ASSERT_TRUE(runAsOtherUser(
@@ -1403,9 +1409,82 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         EXPECT_EQ(answer.substr(answer.rfind('\n') + 1), written ? "written" : "not written") << c.name;
         const std::string said = answer.substr(0, answer.rfind('\n'));
         if (written)
-            EXPECT_EQ(said, c.said) << c.name;
+            EXPECT_EQ(said, replaced(c.said, "user 65533", userName(secondUser))) << c.name;
         else
             EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+    }
+}
+
+TEST_F(FileReplacerTest, AFileThatCannotKeepItsOwnerTakesNoSetIdBit)
+{
+    // A colleague's (nobody's) file in a group folder of "users" (2770),
+    // saved by a third member or by root. A set-id bit kept on a file that
+    // became the saver's would run whatever its writers put in it as the
+    // saver; only root, who keeps owner and group, keeps the mode whole. A
+    // backup copied (not linked) is the saver's too, with the colleague's
+    // content.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const std::string notKept = "its owner nobody could not be kept: it now belongs to user 65533, group users";
+    struct Case {
+        const char* name;
+        uid_t saver;
+        mode_t mode;
+        FileReplacer::Link link;
+        mode_t kept;       // the mode of the new file
+        std::string said;  // what could not be kept
+    };
+    const Case cases[] = {
+        {"a member saves a 4775 file", secondUser, 04775, nullptr, 0775,
+         notKept + ", and its set-uid bit was dropped"},
+        {"a member saves a 2775 file", secondUser, 02775, nullptr, 0775,
+         notKept + ", and its set-gid bit was dropped"},
+        {"a member saves a 6777 file", secondUser, 06777, nullptr, 0777,
+         notKept + ", and its set-uid and set-gid bits were dropped"},
+        {"a member saves a 6777 file, backup by a copy", secondUser, 06777, &refusedLink, 0777,
+         notKept + ", and its set-uid and set-gid bits were dropped"},
+        {"a member saves a 0666 file", secondUser, 0666, nullptr, 0666, notKept},
+        {"root saves a 4755 file", 0, 04755, nullptr, 04755, ""},
+        {"root saves a 6777 file", 0, 06777, nullptr, 06777, ""},
+        {"root saves a 6777 file, backup by a copy", 0, 06777, &refusedLink, 06777, ""},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "team.xml";
+        make(folder, {{"team.xml", "old"}});
+        ASSERT_EQ(::chown(file.c_str(), otherUser, usersGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, usersGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+        std::string answer;
+        ASSERT_TRUE(runAsUser(
+            c.saver, usersGroup,
+            [&] {
+                FileReplacer::Operations operations;
+                operations.link = c.link;
+                const FileReplacer::Outcome outcome =
+                    FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+                return outcome.written ? outcome.ownerNotKept : "not written: " + outcome.failure;
+            },
+            answer))
+            << c.name << ": " << answer;
+        EXPECT_EQ(answer, replaced(c.said, "user 65533", userName(secondUser))) << c.name;
+        EXPECT_EQ(tree(folder), (Tree{{"team.xml", "new"}, {"team.xml." + stamp, "old"}})) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(file.c_str(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_uid, c.saver == 0 ? otherUser : c.saver) << c.name;
+        EXPECT_EQ(status.st_gid, usersGroup) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, c.kept) << c.name;
+        // The backup is the colleague's file itself (linked) or a copy with
+        // the new file's owner and mode.
+        struct stat backup {};
+        ASSERT_EQ(::stat((folder / ("team.xml." + stamp)).c_str(), &backup), 0) << c.name;
+        if (c.link)
+            EXPECT_EQ(backup.st_uid, status.st_uid) << c.name << ": a copy";
+        const bool colleagues = backup.st_uid == otherUser;
+        EXPECT_EQ(backup.st_mode & 07777, colleagues ? c.mode : c.kept) << c.name << ": the backup";
     }
 }
 

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -226,6 +227,33 @@ TEST_F(ImageSourceManagerTest, RelativePathsAreTakenUnderTheBaseWhateverTheCurre
     EXPECT_EQ(lines.size(), 4u) << "two loaded, two failed";
     EXPECT_EQ(manager_.pathOf(L"scan.png"), L"./imgs/scan.png");
     EXPECT_EQ(manager_.pathOf(L"scan.png_#1"), wide(inA)) << "outside the base: kept full";
+}
+
+TEST_F(ImageSourceManagerTest, AnImageNamedWithLeadingSlashesIsTheSystemsFile)
+{
+    // "//a.png" is a.png in "/", as the system reads it, not a name taken
+    // under the project's folder (which holds an image of that name too).
+    const fs::path elsewhere = writeImage("elsewhere/a.png");
+    const std::string top = fs::unique_path("velmo-top-%%%%-%%%%.png").string();
+    writeImage("P/" + top);
+    writeImage("P/a.png");
+    const fs::path inTop = fs::path("/") / top;
+    boost::system::error_code error;
+    fs::copy_file(elsewhere, inTop, error);
+    struct Case {
+        std::wstring path;
+        fs::path expected;
+    };
+    std::vector<Case> cases{{L"/" + wide(elsewhere), elsewhere}, {L"//" + wide(elsewhere), elsewhere}};
+    if (!error)
+        cases.push_back({L"//" + narrowToWide(top), inTop});
+    else
+        std::cout << "[ note ] no file of the top folder tried: " << error.message() << "\n";
+    for (const Case& c : cases) {
+        const std::shared_ptr<TextureProxy> record = manager_.loadImage(wide(dir_ / "P"), c.path);
+        EXPECT_EQ(record ? record->full_path : L"nothing", wide(c.expected)) << wideToNarrow(c.path);
+    }
+    fs::remove(inTop, error);
 }
 
 TEST_F(ImageSourceManagerTest, FailuresAreLoggedAndChangeNothing)

@@ -96,3 +96,22 @@ TEST_F(PathTextTest, RealFolderIsWhereTheFileLies)
     for (const Case& c : cases)
         EXPECT_EQ(realFolder(c.given), c.folder.empty() ? dir_ : dir_ / c.folder) << c.name;
 }
+
+TEST_F(PathTextTest, ATypedNameIsSpelledAsTheSystemReadsIt)
+{
+    // A run of slashes is one, at the start too: "//a.png" is the file
+    // a.png in "/", not a network name nor a name taken under a folder.
+    struct Case {
+        std::wstring typed;
+        std::string meant;
+    };
+    const Case cases[] = {
+        {L"//tmp/a.png", "/tmp/a.png"}, {L"///tmp//a.png", "/tmp/a.png"}, {L"//a.png", "/a.png"},
+        {L"//", "/"},                   {L"imgs//a.png", "imgs/a.png"},   {L"./a.png", "./a.png"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = pathFromWide(c.typed);
+        EXPECT_EQ(path.string(), c.meant);
+        EXPECT_EQ(path.is_absolute(), c.meant[0] == '/') << c.meant;
+    }
+}
