@@ -16,14 +16,14 @@
 //!   attribute.Accept(picker);
 //! and then posts its focus event. One picker serves one pick.
 //!
-//! Distances are squared, in canvas units. Grid edges are reached within
-//! radius_ and the nearest wins (the earlier on a tie), only while the
-//! marker's GridMarker::Pickable flag is set. The two collections compare
-//! the squared distance with radius_ itself (a reach of about 0.0707) and
-//! take the first element in collection order that qualifies: point markers
-//! by their placed point; control points by the part ControlPointCollection::mode
-//! edits, the first set bit of edges, origins, destinations deciding (an
-//! edge shorter than the reach counts as its origin); mode 0 picks nothing.
+//! Distances are squared, in canvas units. Of the elements in reach the
+//! nearest is marked, the earlier one on a tie. Grid edges are reached within
+//! radius_, only while the marker's GridMarker::Pickable flag is set. The two
+//! collections compare the squared distance with radius_ itself (a reach of
+//! about 0.0707): point markers by their placed point; control points by the
+//! part ControlPointCollection::mode edits, the first set bit of edges,
+//! origins, destinations deciding (an edge shorter than the reach counts as
+//! its origin); mode 0 picks nothing.
 //! A MorphablePlane is visited and left alone.
 class CanvasAttributePicker : public Loki::BaseVisitor, public Loki::Visitor<PickableAttributeTypes, void> {
 public:

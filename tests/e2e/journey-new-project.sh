@@ -10,9 +10,6 @@ set -euo pipefail
 out=$(mktemp -d)
 trap 'keep_shots; rm -rf "$out"' EXIT
 
-# double_click_at <x> <y>: both clicks sent at once, so one frame takes them as
-# a double click however slow the frames are
-double_click_at() { hover_at "$1" "$2"; xdotool click --repeat 2 --delay 1 1; wait_frames; }
 # box <png> <fuzz> <colours...>: "left top right bottom" of what in the view is
 # none of the colours
 box() {

@@ -368,6 +368,10 @@ hover_at() {
 # click_at <x> <y>: a click once a frame has seen the cursor there
 click_at() { hover_at "$1" "$2"; xdotool click 1; wait_frames; }
 
+# double_click_at <x> <y>: both clicks sent at once, so one frame takes them as
+# a double click however slow the frames are
+double_click_at() { hover_at "$1" "$2"; xdotool click --repeat 2 --delay 1 1; wait_frames; }
+
 # drag_by <x> <y> <dx> <dy>: the left button pressed over (x, y), coming from
 # elsewhere so the hover there is seen first, moved in six steps by (dx, dy)
 # (a frame for each) and released
@@ -434,11 +438,12 @@ screen_of() {
               printf "%d %d\n", 368 + (x + 0.5) * 800 * 0.88 + 0.5, 260 + (0.375 - y) * 800 * 0.88 + 0.5 }'
 }
 
-# changes <saved file>: "symbol;origin dx dy, destination dx dy" (canvas
-# units) against the example for each of its points, "symbol;gone" for a point
-# the saved file lacks, "symbol;new" for one the example lacked
+# changes <saved file> [earlier file]: "symbol;origin dx dy, destination dx
+# dy" (canvas units) against the earlier file (default: the example) for each
+# of its points, "symbol;gone" for a point the saved file lacks, "symbol;new"
+# for one the earlier file lacked (a point spawned has the symbol "")
 changes() {
-  controls "$out/examples/example.xml" >"$out/before"
+  controls "${2:-$out/examples/example.xml}" >"$out/before"
   controls "$1" >"$out/after"
   awk -F';' 'NR == FNR { was[$1] = $2; order[++n] = $1; next }
     { now[$1] = $2; if (!($1 in was)) print $1 ";new" }
@@ -452,19 +457,20 @@ changes() {
     }' "$out/before" "$out/after"
 }
 
-# expect_changes <saved file> <symbol> <change>: the named point's line of
-# changes reads so ("gone", or four numbers within 0.003 canvas units, two
-# screen pixels); every other point is saved as the example has it
+# expect_changes <saved file> <symbol> <change> [earlier file]: the named
+# point's line of changes reads so ("gone", "new", or four numbers within 0.003
+# canvas units, two screen pixels); every other point is saved as the earlier
+# file (default: the example) has it
 expect_changes() {
   local found
-  found=$(changes "$1" | awk -F';' -v s="$2" -v want="$3" '
+  found=$(changes "$1" "${4:-}" | awk -F';' -v s="$2" -v want="$3" '
     function differs(change, by, tolerance,   got, w, i) {
       if (split(change, got, " ") != 4) return 1
       split(by, w, " ")
       for (i = 1; i <= 4; i++) if (got[i] - w[i] > tolerance || w[i] - got[i] > tolerance) return 1
       return 0
     }
-    $1 == s { seen = 1; if (want == "gone" ? $2 != "gone" : differs($2, want, 0.003)) print; next }
+    $1 == s { seen = 1; if (want == "gone" || want == "new" ? $2 != want : differs($2, want, 0.003)) print; next }
     differs($2, "0 0 0 0", 0.00005) { print }
     END { if (!seen) print s ";not in the saved file" }')
   [ -z "$found" ] || fail "saved control points other than expected ($2: $3):"$'\n'"$found"

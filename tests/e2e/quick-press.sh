@@ -7,7 +7,11 @@
 #           opens its dialog; an x typed there and Apply-and-close move that
 #           destination and nothing else;
 #   move:   origins, move tool, a press onto Bridge's origin and a drag move
-#           that origin by the drag and nothing else;
+#           that origin by the drag and nothing else; then, with a point
+#           spawned 35 pixels (0.05 canvas units) right of Centre's origin,
+#           within its reach, a press on empty space and a drag from the new
+#           point move the new point and not Centre, and a click there with
+#           the property tool opens the new point's dialog, not Centre's;
 #   delete: origins, add/delete tool, a click onto Centre's origin, then
 #           Delete deletes that point and no other.
 # Each run saves the project (別名で保存) and checks the control points saved.
@@ -23,7 +27,7 @@ saved_as() {
   wait_file "$1" "the project saved"
 }
 
-start_on_example "$out/saved.xml"
+start_on_example "$out/saved.xml" "$out/spawned.xml" "$out/moved.xml" "$out/opened.xml"
 case $case in
 dialog)
   read -r x y < <(screen_of Centre dest)
@@ -57,6 +61,29 @@ move)
   # A canvas unit is 800 x 0.88 = 704 screen pixels; screen y runs down, canvas y up.
   expect_changes "$out/saved.xml" Bridge \
     "$(awk -v dx=$dx -v dy=$dy 'BEGIN { printf "%.4f %.4f", dx / 704, -dy / 704 }') 0 0"
+
+  # A press takes the point nearest to it: a new point beside Centre's origin.
+  read -r x y < <(screen_of Centre origin)
+  xdotool mousemove 62 216 click 1   # add/delete tool (905)
+  double_click_at $((x + 35)) "$y"
+  saved_as "$out/spawned.xml"
+  expect_changes "$out/spawned.xml" "" new "$out/saved.xml"
+  xdotool mousemove 22 216 click 1   # move tool (904)
+  click_at $((x + 120)) $((y - 110)) # empty space, 130 pixels and more from every point: no selection
+  # 21 pixels down: still within the reach of Centre's origin (41 of 50 pixels).
+  drag_by $((x + 35)) "$y" 0 21
+  saved_as "$out/moved.xml"
+  expect_changes "$out/moved.xml" "" "0 $(awk 'BEGIN { printf "%.4f", -21 / 704 }') 0 0" "$out/spawned.xml"
+  xdotool mousemove 102 216 click 1  # property tool (907)
+  click_at $((x + 35)) $((y + 21))
+  dialog_shown yes near
+  xdotool mousemove 331 59 click --repeat 3 1 key ctrl+a
+  xdotool type --delay 30 400        # canvas x 0
+  xdotool mousemove 379 145 click 1  # Apply and close
+  dialog_shown no near-closed
+  saved_as "$out/opened.xml"
+  near_x=$(controls "$out/moved.xml" | awk -F';' '$1 == "" { split($2, v, " "); print v[1] }')
+  expect_changes "$out/opened.xml" "" "$(awk -v x="$near_x" 'BEGIN { printf "%.4f", -x }') 0 0 0" "$out/moved.xml"
   ;;
 delete)
   read -r x y < <(screen_of Centre origin)

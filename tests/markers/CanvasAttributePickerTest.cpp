@@ -88,6 +88,12 @@ TEST(CanvasAttributePicker, MarksTheElementUnderThePoint)
     const Elements twoPoints = {{{0.5f, 0.5f}, {0.9f, 0.9f}}, {{0.56f, 0.5f}, {0.9f, 0.8f}}};
     const Elements longEdge = {{{0.1f, 0.5f}, {0.9f, 0.5f}}};
     const Elements shortEdge = {{{0.5f, 0.5f}, {0.55f, 0.5f}}}; // shorter than the reach
+    // Neighbours 0.0625 apart, within each other's reach: origins (and placed
+    // points) along y = 0.5, destinations along x = 0.25.
+    const Elements threePoints = {{{0.5f, 0.5f}, {0.25f, 0.25f}},
+                                  {{0.5625f, 0.5f}, {0.25f, 0.3125f}},
+                                  {{0.625f, 0.5f}, {0.25f, 0.375f}}};
+    const Elements twoEdges = {{{0.125f, 0.5f}, {0.875f, 0.5f}}, {{0.125f, 0.5625f}, {0.875f, 0.5625f}}};
     struct Case {
         const char* name;
         Kind kind;
@@ -105,7 +111,18 @@ TEST(CanvasAttributePicker, MarksTheElementUnderThePoint)
         {"grid: on the line's extension, far past its end", Grid, pickable, shortLine, {0.3f, 0.5f}, -1},
         {"origins: 0.05 from the origin", Controls, 1, onePoint, {0.55f, 0.5f}, 0},
         {"origins: 0.08 away is out of reach", Controls, 1, onePoint, {0.58f, 0.5f}, -1},
-        {"origins: the first in reach, not the nearest", Controls, 1, twoPoints, {0.55f, 0.5f}, 0},
+        {"origins: the nearer, later in the list", Controls, 1, twoPoints, {0.55f, 0.5f}, 1},
+        {"origins: on the last, its neighbour in reach", Controls, 1, threePoints, {0.625f, 0.5f}, 2},
+        {"origins: on the middle one, both others in reach", Controls, 1, threePoints, {0.5625f, 0.5f}, 1},
+        {"origins: on the first, the second in reach", Controls, 1, threePoints, {0.5f, 0.5f}, 0},
+        {"origins: halfway, the earlier of two", Controls, 1, threePoints, {0.59375f, 0.5f}, 1},
+        {"origins: halfway, the earlier of the first two", Controls, 1, threePoints, {0.53125f, 0.5f}, 0},
+        {"destinations: on the last, its neighbour in reach", Controls, 2, threePoints, {0.25f, 0.375f}, 2},
+        {"destinations: on the first, the second in reach", Controls, 2, threePoints, {0.25f, 0.25f}, 0},
+        {"destinations: halfway, the earlier of two", Controls, 2, threePoints, {0.25f, 0.34375f}, 1},
+        {"edges: on the later edge, the earlier in reach", Controls, 4, twoEdges, {0.5f, 0.5625f}, 1},
+        {"edges: on the earlier edge, the later in reach", Controls, 4, twoEdges, {0.5f, 0.5f}, 0},
+        {"edges: halfway, the earlier edge", Controls, 4, twoEdges, {0.5f, 0.53125f}, 0},
         {"destinations: near the destination", Controls, 2, onePoint, {0.9f, 0.95f}, 0},
         {"destinations: the origin does not count", Controls, 2, onePoint, {0.5f, 0.5f}, -1},
         {"edges: beside the middle of an edge", Controls, 4, longEdge, {0.5f, 0.52f}, 0},
@@ -114,7 +131,11 @@ TEST(CanvasAttributePicker, MarksTheElementUnderThePoint)
         {"edges: a short edge is its origin (beyond it: no)", Controls, 4, shortEdge, {0.575f, 0.5f}, -1},
         {"edges: a short edge is its origin (near it: yes)", Controls, 4, shortEdge, {0.45f, 0.5f}, 0},
         {"no part edited picks nothing", Controls, 0, onePoint, {0.5f, 0.5f}, -1},
-        {"markers: overlapping, the earlier wins though farther", Markers, 0, twoPoints, {0.56f, 0.5f}, 0},
+        {"markers: overlapping, the nearer wins though later", Markers, 0, twoPoints, {0.56f, 0.5f}, 1},
+        {"markers: on the last, its neighbour in reach", Markers, 0, threePoints, {0.625f, 0.5f}, 2},
+        {"markers: on the middle one, both others in reach", Markers, 0, threePoints, {0.5625f, 0.5f}, 1},
+        {"markers: halfway, the earlier of two", Markers, 0, threePoints, {0.59375f, 0.5f}, 1},
+        {"markers: halfway, the earlier of the first two", Markers, 0, threePoints, {0.53125f, 0.5f}, 0},
         {"markers: the placed point, not the mapped one", Markers, 0, onePoint, {0.9f, 0.9f}, -1},
         {"markers: a miss clears the marks", Markers, 0, twoPoints, {2, 2}, -1},
     };
