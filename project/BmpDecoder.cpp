@@ -263,6 +263,7 @@ bool Job::readRle(bool paint)
 
     std::size_t at = header.dataOffset;
     std::uint32_t x = 0, y = 0;
+    // x never passes width: runs stop there, deltas past it are refused.
     const auto inRow = [&](std::uint32_t count) { return std::min(count, width - x); };
     while (true) {
         if (y >= rows())
