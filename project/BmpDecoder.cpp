@@ -1,12 +1,15 @@
 // Our BMP reader. Every read is checked against the buffer: a header that
 // claims more than the file holds, a palette larger than the bit depth
-// allows, RLE runs or deltas past the image are refused.
+// allows, RLE deltas past the image are refused. The pixels of an RLE run or
+// literal group past the end of its row are dropped, as other readers drop
+// them (ImageMagick codes each row's padding too).
 // Kinds: 1-, 4- and 8-bit palettes (plain, RLE8, RLE4), 16-bit (5-5-5 or bit
 // fields), 24-bit, 32-bit (B, G, R, A as stored, or bit fields); rows bottom-up,
 // or top-down for a negative height; OS/2 core headers with 3-byte palettes.
 // Palette and 16-bit images decode to RGB, 32-bit ones to BGRA.
 #include "project/ImageDecoder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace images {
@@ -246,7 +249,8 @@ bool Job::readPlain()
 }
 
 // RLE8 and RLE4: runs and literal groups of palette indices, with end of
-// line, end of image and delta escapes. Pixels no code reaches keep index 0.
+// line, end of image and delta escapes. Pixels no code reaches keep index 0;
+// a run or literal group ends its row's pixels where the row ends.
 // Without paint, only walks the codes (no pixels needed): a few bytes may
 // declare a huge image, so the data is checked whole before it is allocated.
 bool Job::readRle(bool paint)
@@ -259,7 +263,8 @@ bool Job::readRle(bool paint)
 
     std::size_t at = header.dataOffset;
     std::uint32_t x = 0, y = 0;
-    const auto pastImage = [&](std::uint64_t count) { return y >= rows() || x + count > width; };
+    // x never passes width: runs stop there, deltas past it are refused.
+    const auto inRow = [&](std::uint32_t count) { return std::min(count, width - x); };
     while (true) {
         if (y >= rows())
             return true; // every row is done; no end-of-image code needed
@@ -268,11 +273,10 @@ bool Job::readRle(bool paint)
         const std::uint32_t first = *in.at(at), second = *in.at(at + 1);
         at += 2;
         if (first > 0) {
-            if (pastImage(first))
-                return fail("a BMP run goes past the image");
-            for (std::uint32_t i = 0; paint && i < first; ++i)
+            const std::uint32_t count = inRow(first);
+            for (std::uint32_t i = 0; paint && i < count; ++i)
                 putIndex(row(y), x + i, four ? (i % 2 ? second & 0xF : second >> 4) : second);
-            x += first;
+            x += count;
             continue;
         }
         switch (second) {
@@ -295,14 +299,13 @@ bool Job::readRle(bool paint)
         }
         default: { // a literal group, padded to whole 16-bit words
             const std::size_t bytes = four ? (second + 1) / 2 : second;
-            if (pastImage(second))
-                return fail("a BMP run goes past the image");
             if (!in.has(at, bytes))
                 return fail("its BMP run-length data is cut short");
             const std::uint8_t* literal = in.at(at);
-            for (std::uint32_t i = 0; paint && i < second; ++i)
+            const std::uint32_t count = inRow(second);
+            for (std::uint32_t i = 0; paint && i < count; ++i)
                 putIndex(row(y), x + i, four ? (i % 2 ? literal[i / 2] & 0xF : literal[i / 2] >> 4) : literal[i]);
-            x += second;
+            x += count;
             at += (bytes + 1) & ~std::size_t(1);
             break;
         }

@@ -117,9 +117,10 @@ Bytes plainRows(const Bmp& bmp, bool topDown, const std::function<void(Bytes&, i
     return data;
 }
 
-Bmp paletteBmp(unsigned bits)
+Bmp paletteBmp(unsigned bits, int width = 5)
 {
     Bmp bmp;
+    bmp.width = width;
     bmp.bitCount = bits;
     bmp.palette = palette(1u << bits);
     bmp.data = plainRows(bmp, false, [bits](Bytes& row, int x, int y) {
@@ -134,29 +135,42 @@ Bmp paletteBmp(unsigned bits)
     return bmp;
 }
 
-// Each row: the first pixel as a run, the rest as one literal group.
-Bmp rleBmp(unsigned bits)
+// Each row: the first pixel as a run, the rest as literal groups of at most
+// 254 pixels (a group under 3 would be an escape: widths here avoid it). With
+// padding, each row codes that many pixels past its end, as some writers code
+// a row's padding: in its last pixel's run (paddedRun), else in its last
+// literal group.
+Bmp rleBmp(unsigned bits, int width = 5, int padding = 0, bool paddedRun = false)
 {
     Bmp bmp;
+    bmp.width = width;
     bmp.bitCount = bits;
     bmp.compression = bits == 8 ? 1 : 2;
     bmp.palette = palette(1u << bits);
+    const auto run = [&](int count, unsigned index) {
+        bmp.data.insert(bmp.data.end(), {std::uint8_t(count), std::uint8_t(bits == 8 ? index : index * 0x11)});
+    };
     for (int y = bmp.height - 1; y >= 0; --y) {
-        const unsigned first = indexAt(0, y, 1u << bits);
-        bmp.data.insert(bmp.data.end(), {1, std::uint8_t(bits == 8 ? first : first << 4)});
-        Bytes literal{0, std::uint8_t(bmp.width - 1)};
-        for (int x = 1; x < bmp.width; ++x) {
-            const unsigned index = indexAt(x, y, 1u << bits);
-            if (bits == 8)
-                literal.push_back(std::uint8_t(index));
-            else if ((x - 1) % 2 == 0)
-                literal.push_back(std::uint8_t(index << 4));
-            else
-                literal.back() |= std::uint8_t(index);
+        run(1, indexAt(0, y, 1u << bits));
+        const int literalEnd = paddedRun ? width - 1 : width + padding;
+        for (int start = 1; start < literalEnd; start += 254) {
+            const int count = std::min(254, literalEnd - start);
+            Bytes literal{0, std::uint8_t(count)};
+            for (int i = 0; i < count; ++i) {
+                const unsigned index = indexAt(start + i, y, 1u << bits);
+                if (bits == 8)
+                    literal.push_back(std::uint8_t(index));
+                else if (i % 2 == 0)
+                    literal.push_back(std::uint8_t(index << 4));
+                else
+                    literal.back() |= std::uint8_t(index);
+            }
+            if (literal.size() % 2)
+                literal.push_back(0);
+            bmp.data.insert(bmp.data.end(), literal.begin(), literal.end());
         }
-        if (literal.size() % 2)
-            literal.push_back(0);
-        bmp.data.insert(bmp.data.end(), literal.begin(), literal.end());
+        if (paddedRun)
+            run(1 + padding, indexAt(width - 1, y, 1u << bits));
         bmp.data.insert(bmp.data.end(), {0, 0});
     }
     bmp.data.insert(bmp.data.end(), {0, 1});
@@ -339,6 +353,9 @@ TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
         {"8-bit palette", paletteBmp(8), paletteBmp(8), 8},
         {"RLE8", rleBmp(8), paletteBmp(8), 8},
         {"RLE4", rleBmp(4), paletteBmp(4), 8},
+        // Rows that code their padding: the pixels past a row's end dropped.
+        {"RLE8 of 386 pixels a row, its padding coded in runs", rleBmp(8, 386, 2, true), paletteBmp(8, 386), 8},
+        {"RLE4 of 7 pixels a row, its padding coded in literal groups", rleBmp(4, 7, 1), paletteBmp(4, 7), 8},
         // The engine takes 16-bit pixels for 1-5-5-5 with their top bit as
         // alpha, and mixes up their channels: ours match the 24-bit picture.
         {"16-bit", trueColourBmp(16), trueColourBmp(24), 5},
@@ -842,10 +859,12 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
     Bmp manyColours = paletteBmp(4);
     manyColours.colorsUsed = 17;
     manyColours.palette.resize(17);
+    // Past its row's end a run's pixels are dropped; a delta from there is
+    // judged as before.
     Bmp longRun = rleBmp(8);
-    longRun.data.insert(longRun.data.begin(), {200, 1});
+    longRun.data.insert(longRun.data.begin(), {200, 1, 0, 2, 0, 3});
     Bmp longLiteral = rleBmp(4);
-    longLiteral.data.insert(longLiteral.data.begin(), {0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0});
+    longLiteral.data.insert(longLiteral.data.begin(), {0, 9, 0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 2, 1, 0});
     Bmp farDelta = rleBmp(8);
     farDelta.data.insert(farDelta.data.begin(), {0, 2, 0, 9});
     Bmp cutRle = rleBmp(8);
@@ -933,8 +952,8 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
         {"BMP cut in its pixels", cut(bmp, bmp.size() - 7), "fewer pixels than its header claims"},
         {"BMP cut in its header", cut(bmp, 30), "header is cut short"},
         {"BMP palette larger than allowed", manyColours.bytes(), "palette has 17 colours, more than 16"},
-        {"RLE8 run past the row", longRun.bytes(), "run goes past the image"},
-        {"RLE4 literal past the row", longLiteral.bytes(), "run goes past the image"},
+        {"RLE8 run past its row, then a delta past the last row", longRun.bytes(), "delta goes past the image"},
+        {"RLE4 literal past its row, then a delta past the row", longLiteral.bytes(), "delta goes past the image"},
         {"RLE delta past the image", farDelta.bytes(), "delta goes past the image"},
         {"RLE data cut short", cutRle.bytes(), "run-length data is cut short"},
         {"BMP of zero width", zeroWide.bytes(), "no pixels (0 x 3)"},
