@@ -1303,7 +1303,8 @@ TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
 
 // Files that end within the reach of the scan count, each held in a buffer of
 // its exact size (a read past it is a sanitizer's report): refused, with the
-// work of what they hold.
+// work of what they hold. A scan header is counted only as far as it goes,
+// and a scan naming a component the frame lacks adds no work.
 TEST_F(ImageDecoderTest, TheScanCountStaysInsideFilesThatEndInAMarkersReach)
 {
     testjpegs::Coding huffman;
@@ -1314,25 +1315,33 @@ TEST_F(ImageDecoderTest, TheScanCountStaysInsideFilesThatEndInAMarkersReach)
         std::size_t(std::find(jpeg.begin() + std::ptrdiff_t(data), jpeg.end(), 0xFF) - jpeg.begin());
     ASSERT_LT(ff + 1, jpeg.size() - 2) << "no FF in the coded data";
     const Bytes withoutEnd = cut(jpeg, jpeg.size() - 2);
+    const auto ending = [&withoutEnd](const Bytes& bytes) { return inserted(withoutEnd, withoutEnd.size(), bytes); };
+    const std::uint64_t whole = workOf(jpeg);
+    // The luminance's blocks walked by a scan (256 x 192 pixels).
+    constexpr std::uint64_t kLuminanceScan = DCTSIZE2 * 32 * 24;
     const struct {
         const char* name;
         Bytes bytes;
+        std::uint64_t work;
     } cases[] = {
-        {"cut right after an FF of its coded data", cut(jpeg, ff + 1)},
-        {"a second scan header FF DA 00 00 before its end marker",
-         inserted(withoutEnd, withoutEnd.size(), {0xFF, 0xDA, 0, 0, 0xFF, 0xD9})},
-        {"a second scan header longer than the file",
-         inserted(withoutEnd, withoutEnd.size(), {0xFF, 0xDA, 0, 12, 3, 1})},
+        {"cut right after an FF of its coded data", cut(jpeg, ff + 1),
+         whole - (withoutEnd.size() - ff - 1) * images::jpegHuffmanByteWork},
+        {"a second scan header FF DA 00 00 before its end marker", ending({0xFF, 0xDA, 0, 0, 0xFF, 0xD9}), whole},
+        {"a second scan header longer than the file", ending({0xFF, 0xDA, 0, 12, 3, 1}), whole},
+        {"a scan header that ends after its length", ending({0xFF, 0xDA, 0, 2}), whole},
+        {"a scan header that ends after its first selector", ending({0xFF, 0xDA, 0, 3, 1}), whole},
+        {"a scan header that ends before its progression's last byte",
+         ending({0xFF, 0xDA, 0, 7, 1, 1, 0, 0, 0x3F}), whole + kLuminanceScan},
+        {"a comment that ends one byte before the file", ending({0xFF, 0xFE, 0, 2, 0xFF}), whole},
+        {"a scan naming a component the frame lacks",
+         ending({0xFF, 0xDA, 0, 8, 1, 9, 0, 0, 0x3F, 0, 0xFF, 0xD9}), whole},
     };
-    const std::uint64_t whole = workOf(jpeg);
     for (const auto& c : cases) {
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.bytes.size()]);
         std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
         images::Image image;
         std::string why;
         EXPECT_FALSE(images::decodeImage(exact.get(), c.bytes.size(), image, why)) << c.name;
-        const std::uint64_t work = workOf(exact.get(), c.bytes.size());
-        EXPECT_GT(work, 0u) << c.name;
-        EXPECT_LE(work, whole) << c.name;
+        EXPECT_EQ(workOf(exact.get(), c.bytes.size()), c.work) << c.name;
     }
 }

@@ -153,28 +153,37 @@ Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
-Bytes sparseJpeg(std::uint16_t side, int components, bool dcOnly)
+Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int dcNamed)
 {
-    jpeg_scan_info dc{};
-    dc.comps_in_scan = components;
-    for (int c = 0; c < components; ++c)
-        dc.component_index[c] = c;
+    // libjpeg's encoder sends every component's DC, so the others' follows in
+    // a second scan, cut off below.
+    std::vector<jpeg_scan_info> dc(dcNamed < components ? 2 : 1);
+    for (int c = 0; c < components; ++c) {
+        jpeg_scan_info& scan = dc[c < dcNamed ? 0 : 1];
+        scan.component_index[scan.comps_in_scan++] = c;
+    }
     const Bytes jpeg = compress(
         16, 16, components == 4 ? JCS_CMYK : JCS_RGB, components,
         [&](jpeg_compress_struct& info) {
             for (int c = 0; c < info.num_components; ++c)
                 info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
             info.arith_code = TRUE;
-            if (dcOnly) {
-                info.scan_info = &dc;
-                info.num_scans = 1;
+            if (dcNamed > 0) {
+                info.scan_info = dc.data();
+                info.num_scans = int(dc.size());
             }
         },
         [components](unsigned, JSAMPLE* samples) {
             for (int i = 0; i < 16 * components; ++i)
                 samples[i] = 128;
         });
-    return withFrameSize(jpeg, side, side);
+    if (dc.size() == 1)
+        return withFrameSize(jpeg, width, height);
+    // The first scan's data ends at the next marker: the second scan's tables.
+    std::size_t end = scansOf(jpeg).at(0).data;
+    while (jpeg.at(end) != 0xFF || jpeg.at(end + 1) == 0x00)
+        ++end;
+    return withFrameSize(cutWithEnd(jpeg, end), width, height);
 }
 
 std::vector<jpeg_scan_info> singleCoefficientScans(unsigned count)
