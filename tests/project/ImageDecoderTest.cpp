@@ -1221,7 +1221,9 @@ TEST_F(ImageDecoderTest, TheWorkOfAJpegCountsEachCodedByteByItsCoding)
 // DC coefficients came and some component's first nine AC coefficients did
 // not all come to their last bit. The work counts that pass exactly where
 // smoothing changes libjpeg's pixels. (The luminance, whose detail has the
-// sharpest steps, lacks the coefficients.)
+// sharpest steps, lacks the coefficients.) Beside it, every block the
+// progressive file keeps, smoothed or not; its sequential twin keeps its
+// blocks too where its first scan leaves a component out.
 TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjpegSmooths)
 {
     const std::vector<jpeg_scan_info> complete = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 63), scan({1}, 1, 63),
@@ -1265,8 +1267,9 @@ TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjp
         const Bytes smoothed = libjpegDecode(jpeg), unsmoothed = libjpegDecode(jpeg, false);
         ASSERT_FALSE(smoothed.empty()) << c.name;
         EXPECT_EQ(smoothed != unsmoothed, c.smoothed) << c.name << ": libjpeg disagrees";
-        const std::uint64_t smoothing = workOf(jpeg) - workOf(asSequential(jpeg));
-        EXPECT_EQ(smoothing, c.smoothed ? kBlocks * images::jpegSmoothedBlockWork : 0) << c.name;
+        const std::uint64_t kept = c.scans.front().comps_in_scan < 3 ? 0 : images::jpegKeptBlockWork;
+        const std::uint64_t smoothing = c.smoothed ? images::jpegSmoothedBlockWork : 0;
+        EXPECT_EQ(workOf(jpeg) - workOf(asSequential(jpeg)), kBlocks * (kept + smoothing)) << c.name;
     }
 }
 

@@ -153,14 +153,15 @@ Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
-Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int dcNamed)
+Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int named, bool progressive)
 {
-    // libjpeg's encoder sends every component's DC, so the others' follows in
-    // a second scan, cut off below.
-    std::vector<jpeg_scan_info> dc(dcNamed < components ? 2 : 1);
+    // libjpeg's encoder sends every component, so the others follow in a
+    // second scan, cut off below.
+    std::vector<jpeg_scan_info> scans(named < components ? 2 : 1);
     for (int c = 0; c < components; ++c) {
-        jpeg_scan_info& scan = dc[c < dcNamed ? 0 : 1];
+        jpeg_scan_info& scan = scans[c < named ? 0 : 1];
         scan.component_index[scan.comps_in_scan++] = c;
+        scan.Se = progressive ? 0 : DCTSIZE2 - 1;
     }
     const Bytes jpeg = compress(
         16, 16, components == 4 ? JCS_CMYK : JCS_RGB, components,
@@ -168,16 +169,14 @@ Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int 
             for (int c = 0; c < info.num_components; ++c)
                 info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
             info.arith_code = TRUE;
-            if (dcNamed > 0) {
-                info.scan_info = dc.data();
-                info.num_scans = int(dc.size());
-            }
+            info.scan_info = scans.data();
+            info.num_scans = int(scans.size());
         },
         [components](unsigned, JSAMPLE* samples) {
             for (int i = 0; i < 16 * components; ++i)
                 samples[i] = 128;
         });
-    if (dc.size() == 1)
+    if (scans.size() == 1)
         return withFrameSize(jpeg, width, height);
     // The first scan's data ends at the next marker: the second scan's tables.
     std::size_t end = scansOf(jpeg).at(0).data;

@@ -63,10 +63,10 @@ Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height);
 
 //! A frame of width x height pixels (chroma at full resolution; CMYK when
 //! components is 4) holding the arithmetic-coded data of a plain 16 x 16
-//! picture, from which libjpeg decodes the rest from zeros: sequential
-//! (dcNamed 0), or progressive with one scan of the DC coefficients of its
-//! first dcNamed components alone.
-Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int dcNamed);
+//! picture, from which libjpeg decodes the rest from zeros: one scan of its
+//! first named components, sequential or progressive (of their DC
+//! coefficients alone), and no other.
+Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int named, bool progressive);
 
 //! A progression of count scans (at most 1 + 3 x 63 x 11) for three
 //! components: the DC coefficients of all three, then one AC coefficient of

@@ -11,11 +11,14 @@
 // - "dc-one": the same whose one scan names its first component alone (the
 //   others' DC never comes, so it is not smoothed);
 // - "sparse": the same sequential, every block decoded from zeros;
+// - "sparse-one": the same whose one scan names its first component alone;
 // - "photo": a detailed photo of side x 2/3 side, Huffman-coded baseline 4:2:0;
 // - "progressive-photo": the same photo in libjpeg's progression.
-// The sparse kinds ("dc", "dc-one", "sparse") take a side of width x height
-// ("2048x32768") too, and "cmyk" after them for four components.
-// Usage: velmo_make_large_jpeg <path> <side> [scans|dc|dc-one|sparse|photo|progressive-photo] [cmyk]
+// The sparse kinds ("dc", "dc-one", "sparse", "sparse-one") take a side of
+// width x height ("2048x32768") too, and "cmyk" after them for four
+// components.
+// Usage: velmo_make_large_jpeg <path> <side>
+//        [scans|dc|dc-one|sparse|sparse-one|photo|progressive-photo] [cmyk]
 #include "tests/project/JpegTestSupport.h"
 
 #include <cstdio>
@@ -70,19 +73,21 @@ int main(int argc, char** argv)
     const std::string kind = argc >= 4 ? argv[3] : "";
     const bool cmyk = argc == 5 && std::string(argv[4]) == "cmyk";
     const unsigned scans = static_cast<unsigned>(std::strtoul(kind.c_str(), nullptr, 10));
-    const bool sparse = kind == "dc" || kind == "dc-one" || kind == "sparse";
+    const bool progressive = kind == "dc" || kind == "dc-one";
+    const bool sparse = progressive || kind == "sparse" || kind == "sparse-one";
     const bool photos = kind == "photo" || kind == "progressive-photo";
     if (argc < 3 || argc > 5 || width == 0 || height == 0 || (rest && *rest) || (argc == 5 && !cmyk) ||
         (argc >= 4 && scans == 0 && !sparse && !photos) || ((width != height || cmyk) && !sparse) ||
         (sparse && (width > 65535 || height > 65535))) {
-        std::fprintf(stderr, "usage: %s <path> <side> [scans|dc|dc-one|sparse|photo|progressive-photo] [cmyk]\n",
+        std::fprintf(stderr,
+                     "usage: %s <path> <side> [scans|dc|dc-one|sparse|sparse-one|photo|progressive-photo] [cmyk]\n",
                      argv[0]);
         return 2;
     }
     const int components = cmyk ? 4 : 3;
-    const int dcNamed = kind == "dc" ? components : kind == "dc-one" ? 1 : 0;
+    const int named = kind == "dc-one" || kind == "sparse-one" ? 1 : components;
     const testjpegs::Bytes jpeg =
-        sparse   ? testjpegs::sparseJpeg(std::uint16_t(width), std::uint16_t(height), components, dcNamed)
+        sparse   ? testjpegs::sparseJpeg(std::uint16_t(width), std::uint16_t(height), components, named, progressive)
         : photos ? photo(width, kind == "progressive-photo")
                  : gradientOrScans(width, scans);
     std::FILE* file = std::fopen(argv[1], "wb");
