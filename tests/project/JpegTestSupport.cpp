@@ -163,6 +163,10 @@ Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int 
         scan.component_index[scan.comps_in_scan++] = c;
         scan.Se = progressive ? 0 : DCTSIZE2 - 1;
     }
+    // Plain mid-grey; a sequential scan of some components grey a level
+    // lighter: from the data of blocks of zeros alone, libjpeg decodes the
+    // rest of such a scan to a bad code.
+    const JSAMPLE level = !progressive && named < components ? 129 : 128;
     const Bytes jpeg = compress(
         16, 16, components == 4 ? JCS_CMYK : JCS_RGB, components,
         [&](jpeg_compress_struct& info) {
@@ -172,9 +176,9 @@ Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int 
             info.scan_info = scans.data();
             info.num_scans = int(scans.size());
         },
-        [components](unsigned, JSAMPLE* samples) {
+        [components, level](unsigned, JSAMPLE* samples) {
             for (int i = 0; i < 16 * components; ++i)
-                samples[i] = 128;
+                samples[i] = level;
         });
     if (scans.size() == 1)
         return withFrameSize(jpeg, width, height);
