@@ -29,17 +29,21 @@ enum class Layout {
 //! unit a sample, and an arithmetic-coded one decodes each of those blocks
 //! too (jpegArithmeticBlockWork a block, from zeros where its data has
 //! ended); each byte of coded data costs jpegHuffmanByteWork or
-//! jpegArithmeticByteWork; and where a progressive file leaves some of the
-//! first coefficients out or unrefined, libjpeg smooths every block of the
-//! frame in a second pass (jpegSmoothedBlockWork a block). The block weights
-//! are fitted to the time, system time included, that such files take
-//! against a baseline photo's.
+//! jpegArithmeticByteWork; a frame of more than one scan (progressive, or a
+//! first scan that leaves a component out) keeps every block of every
+//! component, which libjpeg zeroes, keeps and transforms, named by a scan or
+//! not (jpegKeptBlockWork a block); and where a progressive file leaves some
+//! of the first coefficients out or unrefined, libjpeg smooths every block of
+//! the frame in a second pass (jpegSmoothedBlockWork a block more). The block
+//! weights are fitted to the time, system time included, that such files
+//! take against a baseline photo's.
 constexpr std::uint64_t pixelByteWork = 4;
 constexpr std::uint64_t pngByteWork = 4;
 constexpr std::uint64_t jpegHuffmanByteWork = 32;
 constexpr std::uint64_t jpegArithmeticByteWork = 256;
 constexpr std::uint64_t jpegArithmeticBlockWork = 64;
-constexpr std::uint64_t jpegSmoothedBlockWork = 448;
+constexpr std::uint64_t jpegKeptBlockWork = 288;
+constexpr std::uint64_t jpegSmoothedBlockWork = 160;
 
 //! What a decode is about to make, and the work it asks for.
 struct DecodeStart {

@@ -195,8 +195,9 @@ bool smoothed(const jpeg_decompress_struct& info, const ScanTally& tally)
 }
 
 // The work a JPEG's data asks for beyond its pixels (see DecodeStart), read
-// from its markers after libjpeg has read the frame, decoding nothing: the
-// scans libjpeg will read, their coded data, and the smoothing after them.
+// from its markers after libjpeg has read the frame and the first scan
+// header, decoding nothing: the scans libjpeg will read, their coded data,
+// the blocks it keeps and the smoothing after them.
 std::uint64_t scanWork(const jpeg_decompress_struct& info, const std::uint8_t* data, std::size_t size)
 {
     constexpr std::uint8_t kSos = 0xDA, kEoi = 0xD9;
@@ -230,9 +231,15 @@ std::uint64_t scanWork(const jpeg_decompress_struct& info, const std::uint8_t* d
         tally.work += byteWork * (end - at);
         at = end;
     }
-    if (smoothed(info, tally))
-        for (int c = 0; c < info.num_components; ++c)
-            tally.work += jpegSmoothedBlockWork * blocksOf(info.comp_info[c]);
+    // A frame of more than one scan (progressive, or a first scan that
+    // leaves a component out) keeps every block of every component, whether
+    // a scan names it or not, as libjpeg decides once it has read the first
+    // scan header: it zeroes, keeps and transforms each one.
+    const bool kept = info.progressive_mode || info.comps_in_scan < info.num_components;
+    const std::uint64_t frameBlockWork =
+        (kept ? jpegKeptBlockWork : 0) + (smoothed(info, tally) ? jpegSmoothedBlockWork : 0);
+    for (int c = 0; c < info.num_components; ++c)
+        tally.work += frameBlockWork * blocksOf(info.comp_info[c]);
     return tally.work;
 }
 

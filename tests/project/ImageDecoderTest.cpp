@@ -1240,7 +1240,9 @@ TEST_F(ImageDecoderTest, TheWorkOfAJpegCountsEachCodedByteByItsCoding)
 // DC coefficients came and some component's first nine AC coefficients did
 // not all come to their last bit. The work counts that pass exactly where
 // smoothing changes libjpeg's pixels. (The luminance, whose detail has the
-// sharpest steps, lacks the coefficients.)
+// sharpest steps, lacks the coefficients.) Beside it, every block the
+// progressive file keeps, smoothed or not; its sequential twin keeps its
+// blocks too where its first scan leaves a component out.
 TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjpegSmooths)
 {
     const std::vector<jpeg_scan_info> complete = {scan({0, 1, 2}, 0, 0), scan({0}, 1, 63), scan({1}, 1, 63),
@@ -1284,8 +1286,9 @@ TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjp
         const Bytes smoothed = libjpegDecode(jpeg), unsmoothed = libjpegDecode(jpeg, false);
         ASSERT_FALSE(smoothed.empty()) << c.name;
         EXPECT_EQ(smoothed != unsmoothed, c.smoothed) << c.name << ": libjpeg disagrees";
-        const std::uint64_t smoothing = workOf(jpeg) - workOf(asSequential(jpeg));
-        EXPECT_EQ(smoothing, c.smoothed ? kBlocks * images::jpegSmoothedBlockWork : 0) << c.name;
+        const std::uint64_t kept = c.scans.front().comps_in_scan < 3 ? 0 : images::jpegKeptBlockWork;
+        const std::uint64_t smoothing = c.smoothed ? images::jpegSmoothedBlockWork : 0;
+        EXPECT_EQ(workOf(jpeg) - workOf(asSequential(jpeg)), kBlocks * (kept + smoothing)) << c.name;
     }
 }
 
@@ -1322,7 +1325,8 @@ TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
 
 // Files that end within the reach of the scan count, each held in a buffer of
 // its exact size (a read past it is a sanitizer's report): refused, with the
-// work of what they hold.
+// work of what they hold. A scan header is counted only as far as it goes,
+// and a scan naming a component the frame lacks adds no work.
 TEST_F(ImageDecoderTest, TheScanCountStaysInsideFilesThatEndInAMarkersReach)
 {
     testjpegs::Coding huffman;
@@ -1333,25 +1337,33 @@ TEST_F(ImageDecoderTest, TheScanCountStaysInsideFilesThatEndInAMarkersReach)
         std::size_t(std::find(jpeg.begin() + std::ptrdiff_t(data), jpeg.end(), 0xFF) - jpeg.begin());
     ASSERT_LT(ff + 1, jpeg.size() - 2) << "no FF in the coded data";
     const Bytes withoutEnd = cut(jpeg, jpeg.size() - 2);
+    const auto ending = [&withoutEnd](const Bytes& bytes) { return inserted(withoutEnd, withoutEnd.size(), bytes); };
+    const std::uint64_t whole = workOf(jpeg);
+    // The luminance's blocks walked by a scan (256 x 192 pixels).
+    constexpr std::uint64_t kLuminanceScan = DCTSIZE2 * 32 * 24;
     const struct {
         const char* name;
         Bytes bytes;
+        std::uint64_t work;
     } cases[] = {
-        {"cut right after an FF of its coded data", cut(jpeg, ff + 1)},
-        {"a second scan header FF DA 00 00 before its end marker",
-         inserted(withoutEnd, withoutEnd.size(), {0xFF, 0xDA, 0, 0, 0xFF, 0xD9})},
-        {"a second scan header longer than the file",
-         inserted(withoutEnd, withoutEnd.size(), {0xFF, 0xDA, 0, 12, 3, 1})},
+        {"cut right after an FF of its coded data", cut(jpeg, ff + 1),
+         whole - (withoutEnd.size() - ff - 1) * images::jpegHuffmanByteWork},
+        {"a second scan header FF DA 00 00 before its end marker", ending({0xFF, 0xDA, 0, 0, 0xFF, 0xD9}), whole},
+        {"a second scan header longer than the file", ending({0xFF, 0xDA, 0, 12, 3, 1}), whole},
+        {"a scan header that ends after its length", ending({0xFF, 0xDA, 0, 2}), whole},
+        {"a scan header that ends after its first selector", ending({0xFF, 0xDA, 0, 3, 1}), whole},
+        {"a scan header that ends before its progression's last byte",
+         ending({0xFF, 0xDA, 0, 7, 1, 1, 0, 0, 0x3F}), whole + kLuminanceScan},
+        {"a comment that ends one byte before the file", ending({0xFF, 0xFE, 0, 2, 0xFF}), whole},
+        {"a scan naming a component the frame lacks",
+         ending({0xFF, 0xDA, 0, 8, 1, 9, 0, 0, 0x3F, 0, 0xFF, 0xD9}), whole},
     };
-    const std::uint64_t whole = workOf(jpeg);
     for (const auto& c : cases) {
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.bytes.size()]);
         std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
         images::Image image;
         std::string why;
         EXPECT_FALSE(images::decodeImage(exact.get(), c.bytes.size(), image, why)) << c.name;
-        const std::uint64_t work = workOf(exact.get(), c.bytes.size());
-        EXPECT_GT(work, 0u) << c.name;
-        EXPECT_LE(work, whole) << c.name;
+        EXPECT_EQ(workOf(exact.get(), c.bytes.size()), c.work) << c.name;
     }
 }

@@ -582,10 +582,17 @@ TEST_F(ImageSourceManagerTest, DecodesAreAnnouncedByTheWorkTheyAskFor)
         {"rgba-4000x3000.png", testpngs::startOnly(4000, 3000), false},
         // Progressive files of their DC coefficients alone, all smoothed, and
         // arithmetic-coded frames much larger than their data.
-        {"dc-only-11000.jpg", withoutEnd(testjpegs::sparseJpeg(11000, 3, true)), true},
-        {"dc-only-8000.jpg", withoutEnd(testjpegs::sparseJpeg(8000, 3, true)), true},
-        {"dc-only-cmyk-9000.jpg", withoutEnd(testjpegs::sparseJpeg(9000, 4, true)), true},
-        {"sparse-11500.jpg", withoutEnd(testjpegs::sparseJpeg(11500, 3, false)), true},
+        {"dc-only-11000.jpg", withoutEnd(testjpegs::sparseJpeg(11000, 11000, 3, 3, true)), true},
+        {"dc-only-8000.jpg", withoutEnd(testjpegs::sparseJpeg(8000, 8000, 3, 3, true)), true},
+        {"dc-only-cmyk-9000.jpg", withoutEnd(testjpegs::sparseJpeg(9000, 9000, 4, 4, true)), true},
+        {"sparse-11500.jpg", withoutEnd(testjpegs::sparseJpeg(11500, 11500, 3, 3, false)), true},
+        {"dc-only-2048x32768.jpg", withoutEnd(testjpegs::sparseJpeg(2048, 32768, 3, 3, true)), true},
+        // Frames whose one scan names one component (progressive ones never
+        // smoothed): libjpeg still keeps and transforms every component's
+        // blocks.
+        {"dc-one-cmyk-12000.jpg", withoutEnd(testjpegs::sparseJpeg(12000, 12000, 4, 1, true)), true},
+        {"dc-one-12000.jpg", withoutEnd(testjpegs::sparseJpeg(12000, 12000, 3, 1, true)), true},
+        {"sparse-one-cmyk-12000.jpg", withoutEnd(testjpegs::sparseJpeg(12000, 12000, 4, 1, false)), true},
         // 24 megapixels with a photo's 10 MB of Huffman-coded data.
         {"photo-6000x4000.jpg", photoSizedJpeg(6000, 4000, 10u << 20), false, true},
     };

@@ -153,28 +153,40 @@ Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height)
     return jpeg;
 }
 
-Bytes sparseJpeg(std::uint16_t side, int components, bool dcOnly)
+Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int named, bool progressive)
 {
-    jpeg_scan_info dc{};
-    dc.comps_in_scan = components;
-    for (int c = 0; c < components; ++c)
-        dc.component_index[c] = c;
+    // libjpeg's encoder sends every component, so the others follow in a
+    // second scan, cut off below.
+    std::vector<jpeg_scan_info> scans(named < components ? 2 : 1);
+    for (int c = 0; c < components; ++c) {
+        jpeg_scan_info& scan = scans[c < named ? 0 : 1];
+        scan.component_index[scan.comps_in_scan++] = c;
+        scan.Se = progressive ? 0 : DCTSIZE2 - 1;
+    }
+    // Plain mid-grey; a sequential scan of some components grey a level
+    // lighter: from the data of blocks of zeros alone, libjpeg decodes the
+    // rest of such a scan to a bad code.
+    const JSAMPLE level = !progressive && named < components ? 129 : 128;
     const Bytes jpeg = compress(
         16, 16, components == 4 ? JCS_CMYK : JCS_RGB, components,
         [&](jpeg_compress_struct& info) {
             for (int c = 0; c < info.num_components; ++c)
                 info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
             info.arith_code = TRUE;
-            if (dcOnly) {
-                info.scan_info = &dc;
-                info.num_scans = 1;
-            }
+            info.scan_info = scans.data();
+            info.num_scans = int(scans.size());
         },
-        [components](unsigned, JSAMPLE* samples) {
+        [components, level](unsigned, JSAMPLE* samples) {
             for (int i = 0; i < 16 * components; ++i)
-                samples[i] = 128;
+                samples[i] = level;
         });
-    return withFrameSize(jpeg, side, side);
+    if (scans.size() == 1)
+        return withFrameSize(jpeg, width, height);
+    // The first scan's data ends at the next marker: the second scan's tables.
+    std::size_t end = scansOf(jpeg).at(0).data;
+    while (jpeg.at(end) != 0xFF || jpeg.at(end + 1) == 0x00)
+        ++end;
+    return withFrameSize(cutWithEnd(jpeg, end), width, height);
 }
 
 std::vector<jpeg_scan_info> singleCoefficientScans(unsigned count)

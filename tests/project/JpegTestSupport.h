@@ -61,11 +61,12 @@ Bytes cutWithEnd(const Bytes& jpeg, std::size_t size);
 //! jpeg with its frame header saying width x height (its data unchanged).
 Bytes withFrameSize(Bytes jpeg, std::uint16_t width, std::uint16_t height);
 
-//! A frame of side x side pixels (chroma at full resolution; CMYK when
+//! A frame of width x height pixels (chroma at full resolution; CMYK when
 //! components is 4) holding the arithmetic-coded data of a plain 16 x 16
-//! picture, from which libjpeg decodes the rest from zeros: sequential, or
-//! progressive with the DC coefficients alone (dcOnly).
-Bytes sparseJpeg(std::uint16_t side, int components, bool dcOnly);
+//! picture, from which libjpeg decodes the rest from zeros: one scan of its
+//! first named components, sequential or progressive (of their DC
+//! coefficients alone), and no other.
+Bytes sparseJpeg(std::uint16_t width, std::uint16_t height, int components, int named, bool progressive);
 
 //! A progression of count scans (at most 1 + 3 x 63 x 11) for three
 //! components: the DC coefficients of all three, then one AC coefficient of
