@@ -24,15 +24,15 @@ endif()
 # and its debug data, not one in every test program.
 set_property(GLOBAL PROPERTY VELMO_OBJECT_LIBS "")
 
-# The third-party headers that most of Velmo's sources include, precompiled once
-# per build (a folder's sources would otherwise parse them one by one): one
-# header for the folder libraries, one with GoogleTest for the unit tests.
+# The third-party headers that many of Velmo's sources include, precompiled
+# once per build (each source would otherwise parse them on its own): for the
+# folder libraries the signals most of their sources include; for the unit
+# tests GoogleTest too and what many of them include. A header that few sources
+# include is left out: loading a bigger precompiled header costs every source.
 set(VELMO_PRECOMPILED_HEADERS
-  <boost/signals2/connection.hpp> <boost/signals2/dummy_mutex.hpp> <boost/signals2/signal_type.hpp>
-  <boost/multi_array.hpp> <boost/property_tree/ptree.hpp> <boost/numeric/ublas/matrix.hpp>
-  <boost/statechart/event.hpp> <boost/statechart/state_machine.hpp> <boost/filesystem/path.hpp>
-  <loki/AssocVector.h> <loki/Visitor.h> <IrrlichtDevice.h> <ISceneManager.h> <IGUIEnvironment.h>)
-set(VELMO_TEST_PRECOMPILED_HEADERS ${VELMO_PRECOMPILED_HEADERS} <gtest/gtest.h>)
+  <boost/signals2/connection.hpp> <boost/signals2/dummy_mutex.hpp> <boost/signals2/signal_type.hpp>)
+set(VELMO_TEST_PRECOMPILED_HEADERS ${VELMO_PRECOMPILED_HEADERS}
+  <boost/multi_array.hpp> <boost/property_tree/ptree.hpp> <IrrlichtDevice.h> <gtest/gtest.h>)
 
 # Gives a target the precompiled headers of its kind: the first target of the
 # kind makes them, the others reuse them, so their compile flags must agree.
