@@ -54,8 +54,8 @@ foreach(component headers filesystem system serialization wserialization)
   list(APPEND VELMO_BOOST_DEFINITIONS $<TARGET_PROPERTY:Boost::${component},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
 
-# PRECOMPILED: its sources use the precompiled headers (worth it where most of
-# them include the headers above).
+# PRECOMPILED: its sources use the precompiled headers (worth it where many of
+# them, or its slowest ones, include the headers above).
 function(velmo_folder_library name)
   cmake_parse_arguments(ARG "PRECOMPILED" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} OBJECT ${ARG_SOURCES})
