@@ -375,11 +375,15 @@ TEST_F(FileReplacerTest, LongNamesAreSavedWithBackupsThatFitOrRefusedWithTheTrue
                                                                             : std::next(after.begin())->first;
         EXPECT_EQ(after.at(backup), "first") << c.name;
         // The backup's name: the file's name, cut before a whole character where
-        // needed, then the stamp.
+        // needed, then the stamp; a temporary name's: the same, then
+        // ".<6 random letters>.save" (which may spell ".xml" too).
+        const std::size_t temporaryEnding = std::string(".123456.save").size();
         for (const std::string& made : std::vector<std::string>{backup, temporaries.at(0), temporaries.at(1)}) {
             EXPECT_LE(made.size(), 255u) << c.name;
-            const std::size_t kept = made.find(".xml") != std::string::npos ? name.size() : made.find('.');
-            ASSERT_NE(kept, std::string::npos) << c.name << ": " << made;
+            const std::size_t ending = made == backup ? stamp.size() + 1 : temporaryEnding;
+            ASSERT_GT(made.size(), ending) << c.name << ": " << made;
+            const std::size_t kept = made.size() - ending;
+            ASSERT_LE(kept, name.size()) << c.name << ": " << made;
             EXPECT_EQ(made.compare(0, kept, name, 0, kept), 0) << c.name << ": " << made;
             EXPECT_NE(static_cast<unsigned char>(name[kept]) & 0xC0, 0x80) << c.name << ": cut inside a character";
         }
