@@ -1,4 +1,4 @@
-# Debian's packages: Irrlicht 1.8, Boost 1.74, Loki, FreeType 2, libpng, libjpeg-turbo.
+# Debian's packages: Irrlicht 1.8, Boost 1.74, Loki, FreeType 2, libpng, libjpeg-turbo, libacl.
 find_package(Boost 1.74 REQUIRED COMPONENTS filesystem serialization wserialization system date_time)
 find_package(Freetype REQUIRED)
 find_package(Threads REQUIRED)
@@ -20,3 +20,10 @@ add_library(Loki::Loki INTERFACE IMPORTED)
 set_target_properties(Loki::Loki PROPERTIES
   INTERFACE_SYSTEM_INCLUDE_DIRECTORIES ${LOKI_INCLUDE_DIR}
   INTERFACE_INCLUDE_DIRECTORIES ${LOKI_INCLUDE_DIR})
+
+find_path(ACL_INCLUDE_DIR sys/acl.h REQUIRED)
+find_library(ACL_LIBRARY acl REQUIRED)
+add_library(ACL::ACL INTERFACE IMPORTED)
+set_target_properties(ACL::ACL PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES ${ACL_INCLUDE_DIR}
+  INTERFACE_LINK_LIBRARIES ${ACL_LIBRARY})

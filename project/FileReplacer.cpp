@@ -1,11 +1,14 @@
 #include "project/FileReplacer.h"
 
+#include "project/AccessList.h"
 #include "project/Descriptor.h"
 #include "project/FileLookup.h"
 #include "project/PathText.h"
 #include "project/UserNames.h"
 
 #include <boost/filesystem/operations.hpp>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -231,43 +234,99 @@ std::string whyNotReplaceable(const Save& save, const struct stat& status)
     return whyFolderRefuses(save, status);
 }
 
-//! Says that the set-id bits of mode were dropped: "" when it has none.
-std::string setIdDropped(mode_t mode)
+//! Names the bits of mode (set-uid, set-gid, sticky) as dropped: "" for none.
+std::string bitsDropped(mode_t mode)
 {
-    if ((mode & (S_ISUID | S_ISGID)) == (S_ISUID | S_ISGID))
-        return ", and its set-uid and set-gid bits were dropped";
-    if (mode & S_ISUID)
-        return ", and its set-uid bit was dropped";
-    return mode & S_ISGID ? ", and its set-gid bit was dropped" : "";
+    std::string names;
+    const std::pair<mode_t, const char*> bits[] = {{S_ISUID, "set-uid"}, {S_ISGID, "set-gid"}, {S_ISVTX, "sticky"}};
+    int count = 0;
+    for (const auto& [bit, name] : bits) {
+        if (!(mode & bit))
+            continue;
+        const bool last = !(mode & (bit - 1) & 07000);
+        names += std::string(count == 0 ? "" : last ? " and " : ", ") + name;
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    return "its " + names + (count == 1 ? " bit was dropped" : " bits were dropped");
 }
 
-//! Gives the file open at descriptor the owner, group and permissions in
-//! status, as far as the process may (only root gives a file away; a member
-//! may change its group). A file that could not take both owner and group
-//! takes no set-id bit: it would run as someone else than the file meant.
-//! Answers what it could not keep, or "".
-std::string keepOwnerAndPermissions(int descriptor, const struct stat& status)
+//! Whether the process is in group, as the kernel tells for a set-gid bit.
+bool inGroup(gid_t group)
 {
+    if (::getegid() == group)
+        return true;
+    gid_t groups[NGROUPS_MAX];
+    const int count = ::getgroups(NGROUPS_MAX, groups);
+    return std::find(groups, groups + std::max(count, 0), group) != groups + std::max(count, 0);
+}
+
+//! What a file given the owner, group and mode in wanted kept not (now is
+//! the file as it is), its access list having been extended; "" for all.
+std::string notKeptSaying(const struct stat& wanted, const struct stat& now, bool extended)
+{
+    const mode_t lost = wanted.st_mode & 07000 & ~now.st_mode;
+    if (now.st_uid == wanted.st_uid && now.st_gid == wanted.st_gid) {
+        // The kernel drops a set-gid bit its owner gives outside their groups.
+        const bool outside = (lost & S_ISGID) && !inGroup(now.st_gid);
+        return bitsDropped(lost) + (outside ? " (you are not in its group " + groupName(now.st_gid) + ")" : "");
+    }
+    std::string lostIds;
+    if (now.st_uid != wanted.st_uid)
+        lostIds = "owner " + userName(wanted.st_uid);
+    if (now.st_gid != wanted.st_gid)
+        lostIds += (lostIds.empty() ? "group " : " and group ") + groupName(wanted.st_gid);
+    std::string said = "its " + lostIds + " could not be kept: it now belongs to " + userName(now.st_uid) +
+                       ", group " + groupName(now.st_gid);
+    if (lost)
+        said += ", and " + bitsDropped(lost);
+    if (extended && now.st_uid != wanted.st_uid)
+        said += "; " + userName(wanted.st_uid) + " keeps the owner's rights by its access control list";
+    return said;
+}
+
+//! Gives the file open at descriptor the owner, group, permissions (status)
+//! and access list of the file open at from, as far as the process may
+//! (only root gives a file away; a member may change its group). A file
+//! that could not take both owner and group takes no set-id bit: it would
+//! run as someone else than the file meant; and where it has an extended
+//! list, whoever lost the file keeps the rights they had by a named entry.
+//! False, with why, when the list could not be kept; else notKept says
+//! what was not kept, or "".
+bool keepOwnerAndPermissions(int from, int descriptor, const struct stat& status, std::string& notKept,
+                             std::string& why)
+{
+    AccessList list;
+    if (!list.read(from, why)) {
+        why = "its access control list could not be kept: " + why;
+        return false;
+    }
     // The owner first: a change of owner clears the set-id bits.
     if (::fchown(descriptor, status.st_uid, status.st_gid) != 0)
         static_cast<void>(::fchown(descriptor, static_cast<uid_t>(-1), status.st_gid));
     struct stat now;
     const bool readBack = ::fstat(descriptor, &now) == 0;
     const int readError = errno;
-    const bool kept = readBack && now.st_uid == status.st_uid && now.st_gid == status.st_gid;
-    const mode_t setId = kept ? 0 : status.st_mode & (S_ISUID | S_ISGID);
+    const bool ownerKept = readBack && now.st_uid == status.st_uid;
+    const bool groupKept = readBack && now.st_gid == status.st_gid;
+    const mode_t setId = ownerKept && groupKept ? 0 : status.st_mode & (S_ISUID | S_ISGID);
+    const bool extended = list.extended();
+    if (readBack && !ownerKept)
+        list.keepOwnerRights(status.st_uid);
+    if (readBack && !groupKept)
+        list.keepGroupRights(status.st_gid);
     static_cast<void>(::fchmod(descriptor, status.st_mode & 07777 & ~setId));
-    if (!readBack)
-        return "its owner could not be read back: " + systemReason(readError);
-    if (kept)
-        return {};
-    std::string lost;
-    if (now.st_uid != status.st_uid)
-        lost = "owner " + userName(status.st_uid);
-    if (now.st_gid != status.st_gid)
-        lost += (lost.empty() ? "group " : " and group ") + groupName(status.st_gid);
-    return "its " + lost + " could not be kept: it now belongs to " + userName(now.st_uid) + ", group " +
-           groupName(now.st_gid) + setIdDropped(setId);
+    // The list last: it sets the permission bits it stands for.
+    if (!list.give(descriptor, why)) {
+        why = "its access control list could not be kept: " + why;
+        return false;
+    }
+    if (!readBack || ::fstat(descriptor, &now) != 0)
+        notKept = "its owner could not be read back: " + systemReason(readBack ? errno : readError);
+    else
+        notKept = notKeptSaying(status, now, extended);
+    return true;
 }
 
 std::string randomPart()
@@ -401,6 +460,27 @@ bool copyBytes(int in, int out, std::string& reason)
     }
 }
 
+//! Copies the file open at in (status) to out, which takes its owner,
+//! permissions and access list before it holds anything. A write by an
+//! owner who is not root clears the set-id bits: they are given back after.
+bool copyWithPermissions(int in, int out, const struct stat& status, std::string& reason)
+{
+    std::string notKept;
+    struct stat given;
+    if (!keepOwnerAndPermissions(in, out, status, notKept, reason))
+        return false;
+    if (::fstat(out, &given) != 0) {
+        reason = systemReason(errno);
+        return false;
+    }
+    if (!copyBytes(in, out, reason))
+        return false;
+    struct stat now;
+    if (::fstat(out, &now) == 0 && (now.st_mode & 07777) != (given.st_mode & 07777))
+        static_cast<void>(::fchmod(out, given.st_mode & 07777));
+    return true;
+}
+
 //! The previous file that was checked, open for reading through its own
 //! descriptor: that very file whatever has its name now, never a FIFO that
 //! blocks; status tells what it is.
@@ -438,8 +518,7 @@ Copy copyExclusively(Save& save, const fs::path& backup, const FileReplacer::Syn
     }
     save.backupDevice = made.st_dev;
     save.backupInode = made.st_ino;
-    if (copyBytes(in.get(), out.get(), reason)) {
-        keepOwnerAndPermissions(out.get(), status);
+    if (copyWithPermissions(in.get(), out.get(), status, reason)) {
         error_code error;
         sync(out.get(), backup, error);
         if (error)
@@ -629,7 +708,8 @@ Outcome replaceWith(const Operations& operations, Save& save, Outcome outcome)
         reason = whyNotNow(save, status);
         if (!reason.empty())
             return giveUp(operations, save, outcome, reason, true);
-        outcome.ownerNotKept = keepOwnerAndPermissions(save.descriptor.get(), status);
+        if (!keepOwnerAndPermissions(save.previous(), save.descriptor.get(), status, outcome.notKept, reason))
+            return giveUp(operations, save, outcome, reason, true);
     }
     if (!names(save.privateFolder.get(), save.name(), save.device, save.inode))
         return giveUp(operations, save, outcome,

@@ -8,7 +8,8 @@
 // to a temporary file in a folder of the save's own beside that file
 // ("<name>.<random>.save/", which no other user may enter), written only
 // through the descriptor that created it, forced to the disk, given the
-// permissions and owner the old file has right before the rename, and only
+// permissions, access control list and owner the old file has right before
+// the rename (a list that cannot be kept fails the save), and only
 // then renamed over the old name in one step, through the two folders'
 // descriptors; the folder is forced to the disk after. A file that had no
 // name when the save began is made as the user's own, and takes the name by
@@ -88,8 +89,9 @@ public:
         //! Why nothing was written and where the previous content is; "" when written.
         std::string failure;
         //! With a written file: the owner or group it could not keep, whose
-        //! it is now and the set-id bits it lost so; "" when both were kept.
-        std::string ownerNotKept;
+        //! it is now, the mode bits it lost and who keeps the owner's rights
+        //! by its access control list; "" when all was kept.
+        std::string notKept;
         //! With a written file: why it is in place but not confirmed on the
         //! disk; "" when it is.
         std::string unconfirmed;

@@ -9,10 +9,10 @@ void logWrittenFile(const FileReplacer::Outcome& outcome, bool plain)
         where += " through the link to \"" + outcome.file.string() + "\"";
     if (!outcome.backup.empty())
         where += ", previous as \"" + outcome.backup.string() + "\"";
-    if (!outcome.ownerNotKept.empty())
-        where += "; " + outcome.ownerNotKept;
+    if (!outcome.notKept.empty())
+        where += "; " + outcome.notKept;
     if (!outcome.unconfirmed.empty())
         VELMO_LOG_FAILURE("RES", "SAVE UNCONFIRMED: " << where << "; " << outcome.unconfirmed);
-    else if (plain || !outcome.ownerNotKept.empty())
+    else if (plain || !outcome.notKept.empty())
         VELMO_LOG("RES", "SAVED: " << where);
 }

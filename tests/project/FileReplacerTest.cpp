@@ -25,7 +25,9 @@
 #include <thread>
 #include <vector>
 
+#include <acl/libacl.h>
 #include <dlfcn.h>
+#include <sys/acl.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/resource.h>
@@ -170,7 +172,39 @@ int noReplaceRefused = 0;
 //! without hard links.
 int linkRefusal = 0;
 
+//! While not 0, reading or giving an access control list fails with this error.
+int aclReadRefusal = 0;
+int aclSetRefusal = 0;
+//! Told of every list given while set, with the descriptor it is given to.
+std::function<void(int descriptor)> aclSetWatcher;
+
 } // namespace
+
+// libacl's acl_get_file, passed through this one as fsync below.
+extern "C" acl_t acl_get_file(const char* path, acl_type_t type)
+{
+    using AclGetFile = acl_t (*)(const char*, acl_type_t);
+    static const auto next = reinterpret_cast<AclGetFile>(::dlsym(RTLD_NEXT, "acl_get_file"));
+    if (aclReadRefusal != 0) {
+        errno = aclReadRefusal;
+        return nullptr;
+    }
+    return next(path, type);
+}
+
+// libacl's acl_set_fd, passed through this one as fsync below.
+extern "C" int acl_set_fd(int descriptor, acl_t list)
+{
+    using AclSetFd = int (*)(int, acl_t);
+    static const auto next = reinterpret_cast<AclSetFd>(::dlsym(RTLD_NEXT, "acl_set_fd"));
+    if (aclSetWatcher)
+        aclSetWatcher(descriptor);
+    if (aclSetRefusal != 0) {
+        errno = aclSetRefusal;
+        return -1;
+    }
+    return next(descriptor, list);
+}
 
 // The C library's unlinkat, passed through this one as fsync below.
 extern "C" int unlinkat(int folder, const char* name, int flags)
@@ -423,7 +457,7 @@ TEST_F(FileReplacerTest, PermissionsAndOwnerOfTheFileAreKept)
             operations.link = c.link;
             const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), c.stamp);
             ASSERT_TRUE(outcome.written) << c.name << ": " << outcome.failure;
-            EXPECT_EQ(outcome.ownerNotKept, "") << c.name;
+            EXPECT_EQ(outcome.notKept, "") << c.name;
             EXPECT_EQ(read(file), "new") << c.name;
             std::vector<fs::path> checked{file};
             if (!c.stamp.empty()) {
@@ -1403,7 +1437,7 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
         ASSERT_TRUE(runAsOtherUser(
             [&] {
                 const FileReplacer::Outcome outcome = FileReplacer().replace(file.string(), writes("new"), stamp);
-                return (outcome.written ? outcome.ownerNotKept : outcome.failure) + "\n" +
+                return (outcome.written ? outcome.notKept : outcome.failure) + "\n" +
                        (outcome.written ? "written" : "not written");
             },
             answer))
@@ -1470,7 +1504,7 @@ TEST_F(FileReplacerTest, AFileThatCannotKeepItsOwnerTakesNoSetIdBit)
                 operations.link = c.link;
                 const FileReplacer::Outcome outcome =
                     FileReplacer(operations).replace(file.string(), writes("new"), stamp);
-                return outcome.written ? outcome.ownerNotKept : "not written: " + outcome.failure;
+                return outcome.written ? outcome.notKept : "not written: " + outcome.failure;
             },
             answer))
             << c.name << ": " << answer;
@@ -1489,6 +1523,265 @@ TEST_F(FileReplacerTest, AFileThatCannotKeepItsOwnerTakesNoSetIdBit)
             EXPECT_EQ(backup.st_uid, status.st_uid) << c.name << ": a copy";
         const bool colleagues = backup.st_uid == otherUser;
         EXPECT_EQ(backup.st_mode & 07777, colleagues ? c.mode : c.kept) << c.name << ": the backup";
+    }
+}
+
+//! Gives path the access control list written as text (type: its access
+//! list or, for a folder, its default one): "" when given, else why not.
+std::string giveList(const fs::path& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS)
+{
+    const acl_t list = acl_from_text(text);
+    const bool given = list && acl_set_file(path.c_str(), type, list) == 0;
+    const int error = errno;
+    acl_free(list);
+    return given ? "" : std::strerror(error);
+}
+
+//! "" when the file system of folder keeps access control lists, else why not.
+std::string whyNoLists(const fs::path& folder)
+{
+    const fs::path probe = folder / "list-probe";
+    make(folder, {{"list-probe", ""}});
+    const std::string why = giveList(probe, "u::rw,u:65533:rw,g::---,m::rw,o::---");
+    fs::remove(probe);
+    return why.empty() ? why : "the file system of " + folder.string() + " keeps no access control lists: " + why;
+}
+
+//! The access list of path as short text with numeric ids, "" for one that
+//! names no one but the owner, group and others.
+std::string listOf(const fs::path& path)
+{
+    const acl_t list = acl_get_file(path.c_str(), ACL_TYPE_ACCESS);
+    if (!list)
+        return std::string("unread: ") + std::strerror(errno);
+    std::string text;
+    if (acl_equiv_mode(list, nullptr) == 1) {
+        char* written = acl_to_any_text(list, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+        text = written ? written : "unwritten";
+        acl_free(written);
+    }
+    acl_free(list);
+    return text;
+}
+
+//! What user (group group, no other) may do to each file, by opening it:
+//! "rw", "r-", "-w" or "--", one a file, space-separated.
+std::string rightsOf(uid_t user, gid_t group, const std::vector<fs::path>& files)
+{
+    std::string answer;
+    const bool ran = runAsUser(
+        user, group,
+        [&] {
+            std::string said;
+            for (const fs::path& file : files) {
+                const Descriptor reading(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                const Descriptor writing(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+                said += std::string(said.empty() ? "" : " ") + (reading.isOpen() ? "r" : "-") +
+                        (writing.isOpen() ? "w" : "-");
+            }
+            return said;
+        },
+        answer);
+    return ran ? answer : "failed: " + answer;
+}
+
+TEST_F(FileReplacerTest, ASaveKeepsWhoMayReadAndWriteTheFile)
+{
+    // A group folder of "users": a colleague's (nobody's) file shared with
+    // one member (the saver, 65533) by an access control list, which a third
+    // member (65532) may not open. The same people may read and write the
+    // new file and its backup as the previous file: the colleague too, once
+    // the file is the saver's. A fourth user (65531) is no member.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const std::string noList = whyNoLists(dir_);
+    if (!noList.empty())
+        GTEST_SKIP() << noList;
+    constexpr uid_t third = 65532, fourth = 65531;
+    const char* shared = "u::rw,u:65533:rw,g::---,m::rw,o::---";
+    const std::string givenAway = "its owner nobody could not be kept: it now belongs to user 65533, group users";
+    const std::string ownerKeeps = "; nobody keeps the owner's rights by its access control list";
+    struct Case {
+        const char* name;
+        uid_t saver;
+        gid_t saverGroup;
+        uid_t owner;
+        mode_t mode;
+        const char* list;          // the previous file's, or nullptr
+        FileReplacer::Link link;   // the backup's: a link, or refused for a copy
+        std::string said;          // what could not be kept
+        std::string listAfter;     // the new file's ("" for no extended list)
+        // What each may do to the new file and its backup.
+        const char* colleague;
+        const char* saverMay;
+        const char* thirdMay;
+        const char* fourthMay;
+        uid_t folderOwner = 0;
+        mode_t folderMode = 02770;
+        const char* folderDefault = nullptr;
+    };
+    const Case cases[] = {
+        {"a member saves a colleague's file shared with them", secondUser, usersGroup, otherUser, 0600, shared,
+         nullptr, givenAway + ownerKeeps, "u::rw-,u:65533:rw-,u:65534:rw-,g::---,m::rw-,o::---", "rw rw", "rw rw",
+         "-- --", "-- --"},
+        {"root saves it", 0, 0, otherUser, 0600, shared, nullptr, "",
+         "u::rw-,u:65533:rw-,g::---,m::rw-,o::---", "rw rw", "rw rw", "-- --", "-- --"},
+        {"a member saves a colleague's set-uid file shared with them, backup by a copy", secondUser, usersGroup,
+         otherUser, 04600, shared, &refusedLink, givenAway + ", and its set-uid bit was dropped" + ownerKeeps,
+         "u::rw-,u:65533:rw-,u:65534:rw-,g::---,m::rw-,o::---", "rw rw", "rw rw", "-- --", "-- --"},
+        // The owner's entry may give more than the mask lets through to the
+        // others: they keep what the mask let through as it grows.
+        {"a member saves a file whose mask lets no member run it", secondUser, usersGroup, otherUser, 0760,
+         "u::rwx,u:65533:rw,u:65532:rwx,g::rwx,m::rw,o::---", nullptr, givenAway + ownerKeeps,
+         "u::rwx,u:65532:rw-,u:65533:rw-,u:65534:rwx,g::rw-,m::rwx,o::---", "rw rw", "rw rw", "rw rw", "-- --"},
+        {"the saver's own file in a folder whose default list names a fourth user", secondUser, usersGroup,
+         secondUser, 0640, nullptr, nullptr, "", "", "r- r-", "rw rw", "r- r-", "-- --", 0, 02770,
+         "u::rwx,u:65531:rw,g::rwx,m::rwx,o::---"},
+        // The group lost keeps its rights as the owner lost does.
+        {"the saver's own shared file of a group they are not in", secondUser, secondGroup, secondUser, 0640,
+         "u::rw,u:65532:rw,g::r,m::rw,o::---", nullptr,
+         "its group users could not be kept: it now belongs to user 65533, group " + groupName(secondGroup),
+         "u::rw-,u:65532:rw-,g::r--,g:100:r--,m::rw-,o::---", "r- r-", "rw rw", "rw rw", "-- --", secondUser, 0775},
+        {"the saver's own set-gid file of a group they are not in", secondUser, secondGroup, secondUser, 06775,
+         nullptr, nullptr, "its set-gid bit was dropped (you are not in its group users)", "", "rw rw", "rw rw",
+         "rw rw", "r- r-", secondUser, 02775},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "team.xml", backup = folder / ("team.xml." + stamp);
+        make(folder, {{"team.xml", "old"}});
+        ASSERT_EQ(::chown(file.c_str(), c.owner, usersGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.list)
+            ASSERT_EQ(giveList(file, c.list), "") << c.name;
+        ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, usersGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        // The fourth user may enter every folder, to show what they may open.
+        ASSERT_EQ(giveList(folder, "u::rwx,u:65531:r-x,g::rwx,m::rwx,o::---"), "") << c.name;
+        if (c.folderDefault)
+            ASSERT_EQ(giveList(folder, c.folderDefault, ACL_TYPE_DEFAULT), "") << c.name;
+        std::string answer;
+        ASSERT_TRUE(runAsUser(
+            c.saver, c.saverGroup,
+            [&] {
+                FileReplacer::Operations operations;
+                operations.link = c.link;
+                const FileReplacer::Outcome outcome =
+                    FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+                return outcome.written ? outcome.notKept : "not written: " + outcome.failure;
+            },
+            answer))
+            << c.name << ": " << answer;
+        EXPECT_EQ(answer, replaced(c.said, "user 65533", userName(secondUser))) << c.name;
+        EXPECT_EQ(tree(folder), (Tree{{"team.xml", "new"}, {"team.xml." + stamp, "old"}})) << c.name;
+        EXPECT_EQ(listOf(file), c.listAfter) << c.name;
+        EXPECT_EQ(rightsOf(otherUser, usersGroup, {file, backup}), c.colleague) << c.name << ": the colleague";
+        EXPECT_EQ(rightsOf(secondUser, usersGroup, {file, backup}), c.saverMay) << c.name << ": the saver";
+        EXPECT_EQ(rightsOf(third, usersGroup, {file, backup}), c.thirdMay) << c.name << ": the third member";
+        EXPECT_EQ(rightsOf(fourth, fourth, {file, backup}), c.fourthMay) << c.name << ": the fourth user";
+    }
+}
+
+TEST_F(FileReplacerTest, ACopiedBackupHoldsNothingUntilItsOwnerModeAndListAreGiven)
+{
+    // A backup copied beside the file, in a folder others may enter, is
+    // closed to all but the ones the previous file let in before it holds
+    // any byte of it. A write by its owner (not root) clears its set-uid
+    // bit, given back after.
+    const std::string whyNot = whyNoOtherUser();
+    if (!whyNot.empty())
+        GTEST_SKIP() << whyNot;
+    const std::string noList = whyNoLists(dir_);
+    if (!noList.empty())
+        GTEST_SKIP() << noList;
+    const char* list = "u::rwx,u:65532:r--,g::r-x,m::r-x,o::---";
+    struct Case {
+        const char* name;
+        uid_t saver;
+        gid_t saverGroup;
+        uid_t owner;
+    };
+    const Case cases[] = {
+        {"root saves a colleague's set-uid file", 0, 0, otherUser},
+        {"a member saves their own set-uid file", secondUser, usersGroup, secondUser},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "team.xml", backup = folder / ("team.xml." + stamp);
+        make(folder, {{"team.xml", "old"}});
+        ASSERT_EQ(::chown(file.c_str(), c.owner, usersGroup), 0);
+        ASSERT_EQ(giveList(file, list), "") << c.name;
+        ASSERT_EQ(::chmod(file.c_str(), 04750), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, usersGroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+        std::string answer;
+        ASSERT_TRUE(runAsUser(
+            c.saver, c.saverGroup,
+            [&] {
+                std::string seen;
+                aclSetWatcher = [&](int descriptor) {
+                    struct stat status {};
+                    ::fstat(descriptor, &status);
+                    seen += std::to_string(status.st_size) + " ";
+                };
+                FileReplacer::Operations operations;
+                operations.link = &refusedLink;
+                const FileReplacer::Outcome outcome =
+                    FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+                aclSetWatcher = nullptr;
+                return outcome.written ? seen : "not written: " + outcome.failure;
+            },
+            answer))
+            << c.name << ": " << answer;
+        // The copy's list is given first, then the new file's.
+        EXPECT_EQ(answer, "0 3 ") << c.name << ": the bytes each file held when its list was given";
+        EXPECT_EQ(tree(folder), (Tree{{"team.xml", "new"}, {"team.xml." + stamp, "old"}})) << c.name;
+        struct stat status {};
+        ASSERT_EQ(::stat(backup.c_str(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, 04750u) << c.name;
+        EXPECT_EQ(status.st_uid, c.owner) << c.name;
+        EXPECT_EQ(listOf(backup), "u::rwx,u:65532:r--,g::r-x,m::r-x,o::---") << c.name;
+    }
+}
+
+TEST_F(FileReplacerTest, AListThatCannotBeKeptFailsTheSaveAndLeavesNothing)
+{
+    // Root's save of a colleague's file shared by a list: a new file or a
+    // backup without that list would open to the whole group.
+    const std::string noList = whyNoLists(dir_);
+    if (!noList.empty())
+        GTEST_SKIP() << noList;
+    struct Case {
+        const char* name;
+        int* refusal;
+        FileReplacer::Link link;
+        std::string failure;
+    };
+    const std::string why = "its access control list could not be kept: Input/output error";
+    const Case cases[] = {
+        {"the list cannot be read", &aclReadRefusal, nullptr, why + "; the previous file is kept unchanged"},
+        {"the list cannot be given", &aclSetRefusal, nullptr, why + "; the previous file is kept unchanged"},
+        {"the copied backup's list cannot be given", &aclSetRefusal, &refusedLink,
+         "no backup: " + why + "; the previous file is kept unchanged"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const fs::path folder = caseFolder(++number);
+        const fs::path file = folder / "team.xml";
+        make(folder, {{"team.xml", "old"}});
+        ASSERT_EQ(giveList(file, "u::rw,u:65533:rw,g::---,m::rw,o::---"), "") << c.name;
+        FileReplacer::Operations operations;
+        operations.link = c.link;
+        *c.refusal = EIO;
+        const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+        *c.refusal = 0;
+        EXPECT_FALSE(outcome.written) << c.name;
+        EXPECT_EQ(outcome.failure, c.failure) << c.name;
+        EXPECT_EQ(tree(folder), (Tree{{"team.xml", "old"}})) << c.name;
+        EXPECT_EQ(listOf(file), "u::rw-,u:65533:rw-,g::---,m::rw-,o::---") << c.name;
     }
 }
 
