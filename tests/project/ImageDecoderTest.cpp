@@ -369,6 +369,81 @@ TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
         expectSameAsEngine(c.name, c.bmp.bytes(), c.engines.bytes(), "x.bmp", c.precision);
 }
 
+namespace {
+
+// A 1-pixel-wide 4-bit BMP with the 12-byte core header (its sides unsigned
+// 16-bit fields, its palette of 3-byte entries): stored row r (0 the first,
+// the bottom one) of palette colour r * 4 / height.
+Bytes coreBmp(std::uint16_t height)
+{
+    const std::vector<std::uint32_t> colours = palette(16);
+    Bytes b(14 + 12 + colours.size() * 3);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 10, std::uint32_t(b.size()));
+    put32(b, 14, 12);
+    put16(b, 18, 1);
+    put16(b, 20, height);
+    put16(b, 22, 1);
+    put16(b, 24, 4);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            b[26 + i * 3 + std::size_t(c)] = std::uint8_t(colours[i] >> (8 * c)); // B, G, R
+    for (std::uint32_t r = 0; r < height; ++r)
+        b.insert(b.end(), {std::uint8_t(r * 4 / height << 4), 0, 0, 0});
+    put32(b, 2, std::uint32_t(b.size()));
+    return b;
+}
+
+} // namespace
+
+// A core header's height is unsigned, up to 65 535 rows, and its rows are
+// bottom-up: each row loads, the last stored one on top. A height over the
+// bound on sides is refused as any such image is.
+TEST_F(ImageDecoderTest, ACoreHeaderBmpKeepsItsWholeHeightBottomUp)
+{
+    images::Limits tall;
+    tall.maxSide = 65535;
+    const struct {
+        const char* name;
+        std::uint16_t height;
+        images::Limits limits;
+        const char* why; // nullptr: it loads
+    } cases[] = {
+        {"1 x 32 768", 32768, {}, nullptr},
+        {"1 x 40 000", 40000, {}, "it is too large (1 x 40000, at most 32768 pixels a side)"},
+        {"1 x 40 000, 65 535 pixels a side allowed", 40000, tall, nullptr},
+        {"1 x 65 535, 65 535 pixels a side allowed", 65535, tall, nullptr},
+        {"1 x 0", 0, {}, "it has no pixels (1 x 0)"},
+    };
+    const std::vector<std::uint32_t> colours = palette(16);
+    for (const auto& c : cases) {
+        const Bytes bmp = coreBmp(c.height);
+        images::Image image;
+        std::string why;
+        const bool loaded = images::decodeImage(bmp.data(), bmp.size(), image, why, c.limits);
+        if (c.why) {
+            EXPECT_FALSE(loaded) << c.name;
+            EXPECT_EQ(why, c.why) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(loaded) << c.name << ": " << why;
+        if (!loaded || image.width != 1 || image.height != c.height || image.pixels.size() != c.height * 3u) {
+            ADD_FAILURE() << c.name << ": loaded as " << image.width << " x " << image.height;
+            continue;
+        }
+        int differing = 0;
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            const std::uint32_t colour = colours[(c.height - 1 - y) * 4 / c.height];
+            const std::uint8_t* pixel = &image.pixels[std::size_t(y) * 3];
+            const bool same = pixel[0] == std::uint8_t(colour >> 16) && pixel[1] == std::uint8_t(colour >> 8) &&
+                              pixel[2] == std::uint8_t(colour);
+            if (!same && differing++ < 3)
+                ADD_FAILURE() << c.name << ": row " << y << " is not colour " << std::hex << colour;
+        }
+    }
+}
+
 TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
 {
     const struct {
