@@ -177,6 +177,15 @@ Bmp rleBmp(unsigned bits, int width = 5, int padding = 0, bool paddedRun = false
     return bmp;
 }
 
+// bmp with the stored row `row` of its data (rows of rowBytes each, 0 the
+// bottom one) given as bytes.
+Bmp withStoredRow(Bmp bmp, std::size_t row, std::size_t rowBytes, const Bytes& bytes)
+{
+    const auto at = bmp.data.begin() + std::ptrdiff_t(row * rowBytes);
+    bmp.data.insert(bmp.data.erase(at, at + std::ptrdiff_t(rowBytes)), bytes.begin(), bytes.end());
+    return bmp;
+}
+
 std::uint8_t channel(int x, int y, int c) { return std::uint8_t(40 * x + 70 * y + 90 * c + 13); }
 
 // fields: 16-bit as 5-6-5, 32-bit as B, G, R, unused, both by bit fields.
@@ -342,6 +351,17 @@ protected:
 TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
 {
     const Bmp topDown = trueColourBmp(24, true);
+    // 5 x 3 RLE8 rows of 10 bytes (a run, a literal group of 4, an end of
+    // line) and plain 8-bit rows of 8. A row coding a run of 7 (or a literal
+    // group of 7) shows that run's first 5 pixels; the run of 2 after it, past
+    // the row's end, shows nowhere: on the top row, where a run written past
+    // its row would reach the row below, and on the bottom row, whose end is
+    // the end of the pixels.
+    constexpr std::size_t kRleRow = 10, kPlainRow = 8, kTop = 2, kBottom = 0;
+    const Bytes runThenRun = {7, 100, 2, 200, 0, 0};
+    const Bytes literalThenRun = {0, 7, 20, 21, 22, 23, 24, 25, 26, 0, 2, 200, 0, 0};
+    const Bytes runShown = {100, 100, 100, 100, 100, 0, 0, 0};
+    const Bytes literalShown = {20, 21, 22, 23, 24, 0, 0, 0};
     const struct {
         const char* name;
         Bmp bmp;
@@ -356,6 +376,17 @@ TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
         // Rows that code their padding: the pixels past a row's end dropped.
         {"RLE8 of 386 pixels a row, its padding coded in runs", rleBmp(8, 386, 2, true), paletteBmp(8, 386), 8},
         {"RLE4 of 7 pixels a row, its padding coded in literal groups", rleBmp(4, 7, 1), paletteBmp(4, 7), 8},
+        {"RLE8, a run of 7 then a run of 2 on its top row", withStoredRow(rleBmp(8), kTop, kRleRow, runThenRun),
+         withStoredRow(paletteBmp(8), kTop, kPlainRow, runShown), 8},
+        {"RLE8, a literal group of 7 then a run of 2 on its top row",
+         withStoredRow(rleBmp(8), kTop, kRleRow, literalThenRun),
+         withStoredRow(paletteBmp(8), kTop, kPlainRow, literalShown), 8},
+        {"RLE8, a run of 7 then a run of 2 on its bottom row",
+         withStoredRow(rleBmp(8), kBottom, kRleRow, runThenRun),
+         withStoredRow(paletteBmp(8), kBottom, kPlainRow, runShown), 8},
+        {"RLE8, a literal group of 7 then a run of 2 on its bottom row",
+         withStoredRow(rleBmp(8), kBottom, kRleRow, literalThenRun),
+         withStoredRow(paletteBmp(8), kBottom, kPlainRow, literalShown), 8},
         // The engine takes 16-bit pixels for 1-5-5-5 with their top bit as
         // alpha, and mixes up their channels: ours match the 24-bit picture.
         {"16-bit", trueColourBmp(16), trueColourBmp(24), 5},
