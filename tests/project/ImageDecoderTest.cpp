@@ -1402,9 +1402,14 @@ TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjp
 // its data begins reports it, and is then refused. An RGBA PNG's pixels take
 // 4 bytes each, inflated and stored: 32 units a pixel, 2^31 at 8192 x 8192.
 // 18 000 x 18 000 of them (1.21 GiB) exceed the bound on pixels, where RGB
-// ones (927 MiB) would not.
-TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
+// ones (927 MiB) would not. A JPEG's is known from its markers: a progressive
+// one of its DC alone (smoothed) just under 2^31, from a few hundred bytes
+// whose data ends before its end marker, refused right after its start.
+TEST_F(ImageDecoderTest, AnImagesWorkAndSizeFollowFromItsHeaders)
 {
+    const Bytes dcOnly = testjpegs::sparseJpeg(7000, 7000, 3, 3, true);
+    const std::size_t dcData = dcOnly.size() - 2 - testjpegs::scansOf(dcOnly).at(0).data;
+    ASSERT_EQ(dcData, 1u) << "its coded bytes";
     const struct {
         const char* name;
         Bytes png;
@@ -1416,6 +1421,12 @@ TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
         {"RGB 8192 x 8192", testpngs::startOnly(8192, 8192, 2), 3ull << 29, "PNG data is damaged"},
         {"RGBA 18000 x 18000", testpngs::startOnly(18000, 18000), 0,
          "it is too large (18000 x 18000, more than 1024 MiB of pixels)"},
+        // 875 x 875 blocks of each of 3 components, 2 296 875 in all:
+        // 7000 x 7000 x 3 bytes x 4 = 588 000 000 for the pixels, plus
+        // 2 296 875 x (64 + 64 for its arithmetic-coded scan + 288 kept + 160
+        // smoothed) = 1 323 000 000, plus 256 for its byte of coded data.
+        {"progressive JPEG of 7000 x 7000, its DC alone", cut(dcOnly, dcOnly.size() - 2), 1911000256,
+         "(Premature end of JPEG file)"},
     };
     for (const auto& c : cases) {
         std::uint64_t work = 0;
