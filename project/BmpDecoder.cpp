@@ -5,7 +5,8 @@
 // them (ImageMagick codes each row's padding too).
 // Kinds: 1-, 4- and 8-bit palettes (plain, RLE8, RLE4), 16-bit (5-5-5 or bit
 // fields), 24-bit, 32-bit (B, G, R, A as stored, or bit fields); rows bottom-up,
-// or top-down for a negative height; OS/2 core headers with 3-byte palettes.
+// or top-down for a negative height; OS/2 core headers with 3-byte palettes
+// (their unsigned 16-bit sides always bottom-up).
 // Palette and 16-bit images decode to RGB, 32-bit ones to BGRA.
 #include "project/ImageDecoder.h"
 
@@ -116,7 +117,7 @@ bool Job::readHeader()
         return fail("its BMP header is cut short");
     if (size == 12) {
         header.width = in.u16(18);
-        header.height = std::int16_t(in.u16(20));
+        header.height = in.u16(20); // unsigned: always bottom-up
         header.bitCount = in.u16(24);
     } else {
         header.width = std::int32_t(in.u32(18));

@@ -177,6 +177,15 @@ Bmp rleBmp(unsigned bits, int width = 5, int padding = 0, bool paddedRun = false
     return bmp;
 }
 
+// bmp with the stored row `row` of its data (rows of rowBytes each, 0 the
+// bottom one) given as bytes.
+Bmp withStoredRow(Bmp bmp, std::size_t row, std::size_t rowBytes, const Bytes& bytes)
+{
+    const auto at = bmp.data.begin() + std::ptrdiff_t(row * rowBytes);
+    bmp.data.insert(bmp.data.erase(at, at + std::ptrdiff_t(rowBytes)), bytes.begin(), bytes.end());
+    return bmp;
+}
+
 std::uint8_t channel(int x, int y, int c) { return std::uint8_t(40 * x + 70 * y + 90 * c + 13); }
 
 // fields: 16-bit as 5-6-5, 32-bit as B, G, R, unused, both by bit fields.
@@ -342,6 +351,17 @@ protected:
 TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
 {
     const Bmp topDown = trueColourBmp(24, true);
+    // 5 x 3 RLE8 rows of 10 bytes (a run, a literal group of 4, an end of
+    // line) and plain 8-bit rows of 8. A row coding a run of 7 (or a literal
+    // group of 7) shows that run's first 5 pixels; the run of 2 after it, past
+    // the row's end, shows nowhere: on the top row, where a run written past
+    // its row would reach the row below, and on the bottom row, whose end is
+    // the end of the pixels.
+    constexpr std::size_t kRleRow = 10, kPlainRow = 8, kTop = 2, kBottom = 0;
+    const Bytes runThenRun = {7, 100, 2, 200, 0, 0};
+    const Bytes literalThenRun = {0, 7, 20, 21, 22, 23, 24, 25, 26, 0, 2, 200, 0, 0};
+    const Bytes runShown = {100, 100, 100, 100, 100, 0, 0, 0};
+    const Bytes literalShown = {20, 21, 22, 23, 24, 0, 0, 0};
     const struct {
         const char* name;
         Bmp bmp;
@@ -356,6 +376,17 @@ TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
         // Rows that code their padding: the pixels past a row's end dropped.
         {"RLE8 of 386 pixels a row, its padding coded in runs", rleBmp(8, 386, 2, true), paletteBmp(8, 386), 8},
         {"RLE4 of 7 pixels a row, its padding coded in literal groups", rleBmp(4, 7, 1), paletteBmp(4, 7), 8},
+        {"RLE8, a run of 7 then a run of 2 on its top row", withStoredRow(rleBmp(8), kTop, kRleRow, runThenRun),
+         withStoredRow(paletteBmp(8), kTop, kPlainRow, runShown), 8},
+        {"RLE8, a literal group of 7 then a run of 2 on its top row",
+         withStoredRow(rleBmp(8), kTop, kRleRow, literalThenRun),
+         withStoredRow(paletteBmp(8), kTop, kPlainRow, literalShown), 8},
+        {"RLE8, a run of 7 then a run of 2 on its bottom row",
+         withStoredRow(rleBmp(8), kBottom, kRleRow, runThenRun),
+         withStoredRow(paletteBmp(8), kBottom, kPlainRow, runShown), 8},
+        {"RLE8, a literal group of 7 then a run of 2 on its bottom row",
+         withStoredRow(rleBmp(8), kBottom, kRleRow, literalThenRun),
+         withStoredRow(paletteBmp(8), kBottom, kPlainRow, literalShown), 8},
         // The engine takes 16-bit pixels for 1-5-5-5 with their top bit as
         // alpha, and mixes up their channels: ours match the 24-bit picture.
         {"16-bit", trueColourBmp(16), trueColourBmp(24), 5},
@@ -367,6 +398,81 @@ TEST_F(ImageDecoderTest, ValidBmpsDecodeAsTheEngineDecodesThem)
     };
     for (const auto& c : cases)
         expectSameAsEngine(c.name, c.bmp.bytes(), c.engines.bytes(), "x.bmp", c.precision);
+}
+
+namespace {
+
+// A 1-pixel-wide 4-bit BMP with the 12-byte core header (its sides unsigned
+// 16-bit fields, its palette of 3-byte entries): stored row r (0 the first,
+// the bottom one) of palette colour r * 4 / height.
+Bytes coreBmp(std::uint16_t height)
+{
+    const std::vector<std::uint32_t> colours = palette(16);
+    Bytes b(14 + 12 + colours.size() * 3);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 10, std::uint32_t(b.size()));
+    put32(b, 14, 12);
+    put16(b, 18, 1);
+    put16(b, 20, height);
+    put16(b, 22, 1);
+    put16(b, 24, 4);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            b[26 + i * 3 + std::size_t(c)] = std::uint8_t(colours[i] >> (8 * c)); // B, G, R
+    for (std::uint32_t r = 0; r < height; ++r)
+        b.insert(b.end(), {std::uint8_t(r * 4 / height << 4), 0, 0, 0});
+    put32(b, 2, std::uint32_t(b.size()));
+    return b;
+}
+
+} // namespace
+
+// A core header's height is unsigned, up to 65 535 rows, and its rows are
+// bottom-up: each row loads, the last stored one on top. A height over the
+// bound on sides is refused as any such image is.
+TEST_F(ImageDecoderTest, ACoreHeaderBmpKeepsItsWholeHeightBottomUp)
+{
+    images::Limits tall;
+    tall.maxSide = 65535;
+    const struct {
+        const char* name;
+        std::uint16_t height;
+        images::Limits limits;
+        const char* why; // nullptr: it loads
+    } cases[] = {
+        {"1 x 32 768", 32768, {}, nullptr},
+        {"1 x 40 000", 40000, {}, "it is too large (1 x 40000, at most 32768 pixels a side)"},
+        {"1 x 40 000, 65 535 pixels a side allowed", 40000, tall, nullptr},
+        {"1 x 65 535, 65 535 pixels a side allowed", 65535, tall, nullptr},
+        {"1 x 0", 0, {}, "it has no pixels (1 x 0)"},
+    };
+    const std::vector<std::uint32_t> colours = palette(16);
+    for (const auto& c : cases) {
+        const Bytes bmp = coreBmp(c.height);
+        images::Image image;
+        std::string why;
+        const bool loaded = images::decodeImage(bmp.data(), bmp.size(), image, why, c.limits);
+        if (c.why) {
+            EXPECT_FALSE(loaded) << c.name;
+            EXPECT_EQ(why, c.why) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(loaded) << c.name << ": " << why;
+        if (!loaded || image.width != 1 || image.height != c.height || image.pixels.size() != c.height * 3u) {
+            ADD_FAILURE() << c.name << ": loaded as " << image.width << " x " << image.height;
+            continue;
+        }
+        int differing = 0;
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            const std::uint32_t colour = colours[(c.height - 1 - y) * 4 / c.height];
+            const std::uint8_t* pixel = &image.pixels[std::size_t(y) * 3];
+            const bool same = pixel[0] == std::uint8_t(colour >> 16) && pixel[1] == std::uint8_t(colour >> 8) &&
+                              pixel[2] == std::uint8_t(colour);
+            if (!same && differing++ < 3)
+                ADD_FAILURE() << c.name << ": row " << y << " is not colour " << std::hex << colour;
+        }
+    }
 }
 
 TEST_F(ImageDecoderTest, ValidPngsAndJpegsDecodeAsTheEngineDecodesThem)
@@ -1296,9 +1402,14 @@ TEST_F(ImageDecoderTest, TheWorkOfAProgressiveJpegCountsBlockSmoothingWhereLibjp
 // its data begins reports it, and is then refused. An RGBA PNG's pixels take
 // 4 bytes each, inflated and stored: 32 units a pixel, 2^31 at 8192 x 8192.
 // 18 000 x 18 000 of them (1.21 GiB) exceed the bound on pixels, where RGB
-// ones (927 MiB) would not.
-TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
+// ones (927 MiB) would not. A JPEG's is known from its markers: a progressive
+// one of its DC alone (smoothed) just under 2^31, from a few hundred bytes
+// whose data ends before its end marker, refused right after its start.
+TEST_F(ImageDecoderTest, AnImagesWorkAndSizeFollowFromItsHeaders)
 {
+    const Bytes dcOnly = testjpegs::sparseJpeg(7000, 7000, 3, 3, true);
+    const std::size_t dcData = dcOnly.size() - 2 - testjpegs::scansOf(dcOnly).at(0).data;
+    ASSERT_EQ(dcData, 1u) << "its coded bytes";
     const struct {
         const char* name;
         Bytes png;
@@ -1310,6 +1421,12 @@ TEST_F(ImageDecoderTest, APngsWorkAndSizeFollowFromItsPixelBytes)
         {"RGB 8192 x 8192", testpngs::startOnly(8192, 8192, 2), 3ull << 29, "PNG data is damaged"},
         {"RGBA 18000 x 18000", testpngs::startOnly(18000, 18000), 0,
          "it is too large (18000 x 18000, more than 1024 MiB of pixels)"},
+        // 875 x 875 blocks of each of 3 components, 2 296 875 in all:
+        // 7000 x 7000 x 3 bytes x 4 = 588 000 000 for the pixels, plus
+        // 2 296 875 x (64 + 64 for its arithmetic-coded scan + 288 kept + 160
+        // smoothed) = 1 323 000 000, plus 256 for its byte of coded data.
+        {"progressive JPEG of 7000 x 7000, its DC alone", cut(dcOnly, dcOnly.size() - 2), 1911000256,
+         "(Premature end of JPEG file)"},
     };
     for (const auto& c : cases) {
         std::uint64_t work = 0;
