@@ -24,8 +24,9 @@ enum class Layout {
 //! decoded, in units of about one sample visited once (0.3 to 0.6 ns of one
 //! core of a quiet machine): pixelByteWork for each byte of pixels (stored,
 //! then made a texture), and what the format adds. A PNG: pngByteWork for
-//! each byte of pixels it inflates and unfilters. A JPEG (decodeJpeg): each
-//! scan walks every block of the components it names, with data or without, a
+//! each byte of pixels it inflates and unfilters, and for each byte of the
+//! most a colour profile it reads (one beside a gamma) may inflate to. A
+//! JPEG (decodeJpeg): each scan walks every block of the components it names, with data or without, a
 //! unit a sample, and an arithmetic-coded one decodes each of those blocks
 //! too (jpegArithmeticBlockWork a block, from zeros where its data has
 //! ended); each byte of coded data costs jpegHuffmanByteWork or

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1050,6 +1051,11 @@ TEST_F(ImageDecoderTest, DamagedFilesAreRefusedWithAReason)
          "it has more than 500 scans, more than Velmo reads"},
         {"PNG cut in its data", cut(png, png.size() / 2), "PNG data is damaged"},
         {"PNG with a bad checksum", with(png, 29, {0xDE, 0xAD}), "PNG data is damaged"},
+        // After its last row, the rest of its data chunk is still checked.
+        {"PNG with a bad checksum on its last data chunk", with(png, png.size() - 16, {0xDE, 0xAD}),
+         "PNG data is damaged (IDAT: CRC error)"},
+        {"PNG cut in the checksum of its last data chunk", cut(png, png.size() - 14),
+         "PNG data is damaged (the file ends early)"},
         {"PNG of 50000 x 50000", with(png, 16, {0, 0, 0xC3, 0x50, 0, 0, 0xC3, 0x50}), "too large (50000 x 50000"},
         {"PNG chunk longer than the file", pngClaimingGigabytes, "bytes, more than the file holds"},
         {"BMP of 50000 x 50000", bigBmp.bytes(), "too large (50000 x 50000"},
@@ -1483,4 +1489,207 @@ TEST_F(ImageDecoderTest, TheScanCountStaysInsideFilesThatEndInAMarkersReach)
         EXPECT_FALSE(images::decodeImage(exact.get(), c.bytes.size(), image, why)) << c.name;
         EXPECT_EQ(workOf(exact.get(), c.bytes.size()), c.work) << c.name;
     }
+}
+
+namespace {
+
+// A PNG chunk: its length, type, data and checksum.
+Bytes pngChunk(const char (&type)[5], const Bytes& data)
+{
+    Bytes chunk(12 + data.size());
+    std::copy(type, type + 4, chunk.begin() + 4);
+    std::copy(data.begin(), data.end(), chunk.begin() + 8);
+    const std::uint32_t crc = std::uint32_t(crc32(0, chunk.data() + 4, uInt(4 + data.size())));
+    for (int i = 0; i < 4; ++i) {
+        chunk[std::size_t(i)] = std::uint8_t(data.size() >> (24 - 8 * i));
+        chunk[8 + data.size() + std::size_t(i)] = std::uint8_t(crc >> (24 - 8 * i));
+    }
+    return chunk;
+}
+
+// A PNG cut around its image data: the bytes before its first data chunk,
+// the data of its data chunks, and the bytes after its last one.
+struct PngParts {
+    Bytes head;
+    Bytes data;
+    Bytes tail;
+};
+
+PngParts partsOf(const Bytes& png)
+{
+    PngParts parts;
+    std::size_t first = 0, end = 0;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::size_t length = std::size_t(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::equal(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8), "IDAT")) {
+            first = first ? first : at;
+            end = at + 12 + length;
+            parts.data.insert(parts.data.end(), png.begin() + std::ptrdiff_t(at + 8),
+                              png.begin() + std::ptrdiff_t(at + 8 + length));
+        }
+        at += 12 + length;
+    }
+    parts.head.assign(png.begin(), png.begin() + std::ptrdiff_t(first));
+    parts.tail.assign(png.begin() + std::ptrdiff_t(end), png.end());
+    return parts;
+}
+
+// zlib's stream of some bytes, then (flushed, in the same stream) of `zeros`
+// zero bytes in blocks of 1 KiB, each flushed so that they take some room:
+// 4 MiB in about 50 KiB. bytesEnd: where the bytes' data ends.
+Bytes deflatedWithZeros(const Bytes& bytes, std::size_t zeros, std::size_t* bytesEnd = nullptr)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    Bytes out;
+    const auto deflateAll = [&](const Bytes& in, int flush) {
+        stream.next_in = const_cast<Bytef*>(in.data());
+        stream.avail_in = uInt(in.size());
+        do {
+            std::uint8_t buffer[4096];
+            stream.next_out = buffer;
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.insert(out.end(), buffer, stream.next_out);
+        } while (stream.avail_out == 0);
+    };
+    deflateAll(bytes, Z_SYNC_FLUSH);
+    if (bytesEnd)
+        *bytesEnd = out.size();
+    const Bytes block(1024, 0);
+    for (std::size_t i = 0; i < zeros / block.size(); ++i)
+        deflateAll(block, Z_SYNC_FLUSH);
+    deflateAll({}, Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+Bytes inflated(const Bytes& data)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit(&stream), Z_OK);
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = uInt(data.size());
+    Bytes out;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        std::uint8_t buffer[4096];
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.insert(out.end(), buffer, stream.next_out);
+    }
+    EXPECT_EQ(status, Z_STREAM_END);
+    inflateEnd(&stream);
+    return out;
+}
+
+// Decodes bytes in a child process, from a copy whose pages within [from, to)
+// are unreadable: "" when it decodes them, else how it failed (a read of those
+// pages kills it).
+std::string decodeWithUnreadable(const Bytes& bytes, std::size_t from, std::size_t to)
+{
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t mapped = (bytes.size() + page - 1) / page * page;
+    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return "no memory to map";
+    auto* copy = static_cast<std::uint8_t*>(memory);
+    std::copy(bytes.begin(), bytes.end(), copy);
+    const std::size_t first = (from + page - 1) / page * page, last = to / page * page;
+    std::string failure;
+    if (first >= last || ::mprotect(copy + first, last - first, PROT_NONE) != 0)
+        failure = "no page to make unreadable";
+    const pid_t child = failure.empty() ? ::fork() : -1;
+    if (child == 0) {
+        images::Image image;
+        std::string why;
+        ::_exit(images::decodeImage(copy, bytes.size(), image, why) ? 0 : 1);
+    }
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        failure = WIFEXITED(status) && WEXITSTATUS(status) == 1
+                      ? "refused"
+                      : "the decode read the unreadable bytes (status " + std::to_string(status) + ")";
+    ::munmap(memory, mapped);
+    return failure;
+}
+
+Bytes pixelsOf(const Bytes& png)
+{
+    images::Image image;
+    std::string why;
+    EXPECT_TRUE(images::decodeImage(png.data(), png.size(), image, why)) << why;
+    return image.pixels;
+}
+
+} // namespace
+
+// The decode stops at the last row of the last pass: the rest of the image
+// data (here 4 MiB of zeros in its stream) and the chunks after it are never
+// read, past a margin of a few pieces of data.
+TEST_F(ImageDecoderTest, APngIsNotReadPastItsLastRow)
+{
+    constexpr std::size_t kMargin = 16u << 10;
+    const struct {
+        const char* name;
+        Bytes png;
+    } cases[] = {
+        {"RGB", writtenPng(64, 48, false)},
+        {"interlaced RGB", writtenPng(64, 48, true)},
+    };
+    for (const auto& c : cases) {
+        const PngParts parts = partsOf(c.png);
+        std::size_t rowsEnd = 0;
+        const Bytes data = deflatedWithZeros(inflated(parts.data), 4u << 20, &rowsEnd);
+        Bytes png = parts.head;
+        const Bytes chunk = pngChunk("IDAT", data);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+        png.insert(png.end(), parts.tail.begin(), parts.tail.end());
+        const std::size_t unread = parts.head.size() + 8 + rowsEnd + kMargin;
+        ASSERT_GT(png.size(), unread + (32u << 10)) << c.name;
+        EXPECT_EQ(decodeWithUnreadable(png, unread, png.size()), "") << c.name;
+        EXPECT_TRUE(pixelsOf(png) == pixelsOf(c.png)) << c.name << ": not the pixels of the file without the zeros";
+    }
+}
+
+// zTXt and iTXt chunks, and an iCCP one where no gAMA chunk is (libpng takes
+// none of them into the pixels), are passed over unread: here each holds 4
+// MiB of zeros. Where a gAMA chunk is, the profile is read as before: libpng
+// drops a gamma stated after a broken profile (and any for an sRGB one). Its
+// work then counts the most libpng inflates it to: as much as it allocates,
+// the file's size and 4 MiB.
+TEST_F(ImageDecoderTest, CompressedChunksThatMakeNoPixelsAreNotRead)
+{
+    const Bytes plain = writtenPng(16, 8, false); // no gamma or colour chunk
+    const Bytes zeros = deflatedWithZeros({}, 4u << 20);
+    const auto after = [](const char* prefix, std::size_t length, const Bytes& rest) {
+        Bytes data(prefix, prefix + length);
+        data.insert(data.end(), rest.begin(), rest.end());
+        return data;
+    };
+    const Bytes gamma = pngChunk("gAMA", {0, 1, 0x86, 0xA0}); // 1.0
+    const Bytes profile = pngChunk("iCCP", after("Profile\0\0", 9, zeros));
+    constexpr std::size_t kHeader = 33;                       // signature and IHDR chunk
+    const struct {
+        const char* name;
+        Bytes chunks; // after the header
+        bool unread;  // the data of the last chunk
+    } cases[] = {
+        {"zTXt", pngChunk("zTXt", after("Comment\0\0", 9, zeros)), true},
+        {"iTXt", pngChunk("iTXt", after("Comment\0\1\0\0\0", 12, zeros)), true},
+        {"iCCP", profile, true},
+        {"iCCP before a gAMA", inserted(profile, profile.size(), gamma), false},
+    };
+    for (const auto& c : cases) {
+        const Bytes png = inserted(plain, kHeader, c.chunks);
+        const std::size_t end = kHeader + c.chunks.size();
+        if (c.unread) {
+            EXPECT_EQ(decodeWithUnreadable(png, end - 4 - zeros.size(), end), "") << c.name;
+        }
+        EXPECT_TRUE(pixelsOf(png) == pixelsOf(plain)) << c.name << ": not the pixels of the file without it";
+        EXPECT_EQ(workOf(png), workOf(plain) + (c.unread ? 0 : (png.size() + (4u << 20)) * images::pngByteWork))
+            << c.name;
+    }
+    EXPECT_FALSE(pixelsOf(inserted(plain, kHeader, gamma)) == pixelsOf(plain)) << "a gamma of 1.0 changes nothing";
 }
