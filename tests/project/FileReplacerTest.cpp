@@ -1453,6 +1453,24 @@ TEST_F(FileReplacerTest, SavesByAnotherUserLeaveNothingBehindAndSayWhoseTheFileI
     }
 }
 
+//! Saves "new" into file as user (group group, no other), with a backup
+//! given by link (the system's own when null): what could not be kept, or
+//! "not written: " and why.
+std::string saveAs(uid_t user, gid_t group, const fs::path& file, const FileReplacer::Link& link)
+{
+    std::string answer;
+    const bool ran = runAsUser(
+        user, group,
+        [&] {
+            FileReplacer::Operations operations;
+            operations.link = link;
+            const FileReplacer::Outcome outcome = FileReplacer(operations).replace(file.string(), writes("new"), stamp);
+            return outcome.written ? outcome.notKept : "not written: " + outcome.failure;
+        },
+        answer);
+    return ran ? answer : "failed: " + answer;
+}
+
 TEST_F(FileReplacerTest, AFileThatCannotKeepItsOwnerTakesNoSetIdBit)
 {
     // A colleague's (nobody's) file in a group folder of "users" (2770),
@@ -1496,19 +1514,8 @@ TEST_F(FileReplacerTest, AFileThatCannotKeepItsOwnerTakesNoSetIdBit)
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         ASSERT_EQ(::chown(folder.c_str(), 0, usersGroup), 0);
         ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
-        std::string answer;
-        ASSERT_TRUE(runAsUser(
-            c.saver, usersGroup,
-            [&] {
-                FileReplacer::Operations operations;
-                operations.link = c.link;
-                const FileReplacer::Outcome outcome =
-                    FileReplacer(operations).replace(file.string(), writes("new"), stamp);
-                return outcome.written ? outcome.notKept : "not written: " + outcome.failure;
-            },
-            answer))
-            << c.name << ": " << answer;
-        EXPECT_EQ(answer, replaced(c.said, "user 65533", userName(secondUser))) << c.name;
+        EXPECT_EQ(saveAs(c.saver, usersGroup, file, c.link), replaced(c.said, "user 65533", userName(secondUser)))
+            << c.name;
         EXPECT_EQ(tree(folder), (Tree{{"team.xml", "new"}, {"team.xml." + stamp, "old"}})) << c.name;
         struct stat status {};
         ASSERT_EQ(::stat(file.c_str(), &status), 0) << c.name;
@@ -1545,6 +1552,14 @@ std::string whyNoLists(const fs::path& folder)
     const std::string why = giveList(probe, "u::rw,u:65533:rw,g::---,m::rw,o::---");
     fs::remove(probe);
     return why.empty() ? why : "the file system of " + folder.string() + " keeps no access control lists: " + why;
+}
+
+//! "" when this process can act as other users on files that keep lists in
+//! folder, else why not.
+std::string whyNoOtherUserWithLists(const fs::path& folder)
+{
+    const std::string whyNot = whyNoOtherUser();
+    return whyNot.empty() ? whyNoLists(folder) : whyNot;
 }
 
 //! The access list of path as short text with numeric ids, "" for one that
@@ -1592,12 +1607,9 @@ TEST_F(FileReplacerTest, ASaveKeepsWhoMayReadAndWriteTheFile)
     // member (65532) may not open. The same people may read and write the
     // new file and its backup as the previous file: the colleague too, once
     // the file is the saver's. A fourth user (65531) is no member.
-    const std::string whyNot = whyNoOtherUser();
+    const std::string whyNot = whyNoOtherUserWithLists(dir_);
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    const std::string noList = whyNoLists(dir_);
-    if (!noList.empty())
-        GTEST_SKIP() << noList;
     constexpr uid_t third = 65532, fourth = 65531;
     const char* shared = "u::rw,u:65533:rw,g::---,m::rw,o::---";
     const std::string givenAway = "its owner nobody could not be kept: it now belongs to user 65533, group users";
@@ -1654,27 +1666,18 @@ TEST_F(FileReplacerTest, ASaveKeepsWhoMayReadAndWriteTheFile)
         make(folder, {{"team.xml", "old"}});
         ASSERT_EQ(::chown(file.c_str(), c.owner, usersGroup), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-        if (c.list)
+        if (c.list) {
             ASSERT_EQ(giveList(file, c.list), "") << c.name;
+        }
         ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, usersGroup), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         // The fourth user may enter every folder, to show what they may open.
         ASSERT_EQ(giveList(folder, "u::rwx,u:65531:r-x,g::rwx,m::rwx,o::---"), "") << c.name;
-        if (c.folderDefault)
+        if (c.folderDefault) {
             ASSERT_EQ(giveList(folder, c.folderDefault, ACL_TYPE_DEFAULT), "") << c.name;
-        std::string answer;
-        ASSERT_TRUE(runAsUser(
-            c.saver, c.saverGroup,
-            [&] {
-                FileReplacer::Operations operations;
-                operations.link = c.link;
-                const FileReplacer::Outcome outcome =
-                    FileReplacer(operations).replace(file.string(), writes("new"), stamp);
-                return outcome.written ? outcome.notKept : "not written: " + outcome.failure;
-            },
-            answer))
-            << c.name << ": " << answer;
-        EXPECT_EQ(answer, replaced(c.said, "user 65533", userName(secondUser))) << c.name;
+        }
+        EXPECT_EQ(saveAs(c.saver, c.saverGroup, file, c.link), replaced(c.said, "user 65533", userName(secondUser)))
+            << c.name;
         EXPECT_EQ(tree(folder), (Tree{{"team.xml", "new"}, {"team.xml." + stamp, "old"}})) << c.name;
         EXPECT_EQ(listOf(file), c.listAfter) << c.name;
         EXPECT_EQ(rightsOf(otherUser, usersGroup, {file, backup}), c.colleague) << c.name << ": the colleague";
@@ -1690,12 +1693,9 @@ TEST_F(FileReplacerTest, ACopiedBackupHoldsNothingUntilItsOwnerModeAndListAreGiv
     // closed to all but the ones the previous file let in before it holds
     // any byte of it. A write by its owner (not root) clears its set-uid
     // bit, given back after.
-    const std::string whyNot = whyNoOtherUser();
+    const std::string whyNot = whyNoOtherUserWithLists(dir_);
     if (!whyNot.empty())
         GTEST_SKIP() << whyNot;
-    const std::string noList = whyNoLists(dir_);
-    if (!noList.empty())
-        GTEST_SKIP() << noList;
     const char* list = "u::rwx,u:65532:r--,g::r-x,m::r-x,o::---";
     struct Case {
         const char* name;
