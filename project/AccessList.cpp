@@ -58,11 +58,8 @@ void eachEntry(acl_t list, Visit visit)
 
 } // namespace
 
-bool AccessList::read(int descriptor, std::string& why)
+bool AccessList::read(const std::string& path, std::string& why)
 {
-    // Through the descriptor's own path: an O_PATH descriptor reads no
-    // extended attributes itself.
-    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
     list_.reset(acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
     if (list_ || errno == ENOTSUP)
         return true;

@@ -13,9 +13,10 @@
 
 class AccessList {
 public:
-    //! Reads the access list of the file open at descriptor (O_PATH will
-    //! do); false, with why, when it could not be read.
-    bool read(int descriptor, std::string& why);
+    //! Reads the access list of the file at path (following links: a
+    //! descriptor's /proc path reaches an O_PATH one's file); false, with
+    //! why, when it could not be read.
+    bool read(const std::string& path, std::string& why);
     //! Whether the list names anyone beyond the owner, the group and the others.
     bool extended() const;
     //! Where the file's owner (group) changes: user (group) keeps the rights

@@ -9,7 +9,6 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -297,8 +296,10 @@ std::string notKeptSaying(const struct stat& wanted, const struct stat& now, boo
 bool keepOwnerAndPermissions(int from, int descriptor, const struct stat& status, std::string& notKept,
                              std::string& why)
 {
+    // Through the descriptor's path: an O_PATH descriptor reads no extended
+    // attributes itself.
     AccessList list;
-    if (!list.read(from, why)) {
+    if (!list.read(throughDescriptor(from), why)) {
         why = "its access control list could not be kept: " + why;
         return false;
     }
